@@ -312,6 +312,84 @@ class PlatformTest : public QObject {
     RuntimeDiscardAllWindows();
   }
 
+  // A window with a home place stands there instead of at a place given
+  // that would leave no part of it, menu bar included, on the screen; the
+  // place given still reads back until the window is moved. A place that
+  // leaves a single row or column on the screen is applied as given. The
+  // order of Top and Left makes no difference.
+  void placesOffTheScreenStandAtHome_data() {
+    // The content's place; top counted from the first row that puts the
+    // whole window below the screen, left from the first column right of
+    // it, where the row says so. The content is 120 x 80.
+    QTest::addColumn<int64_t>("top");
+    QTest::addColumn<bool>("topFromBelow");
+    QTest::addColumn<int64_t>("left");
+    QTest::addColumn<bool>("leftFromRight");
+    QTest::addColumn<bool>("home");
+    QTest::newRow("on the screen") << int64_t(200) << false << int64_t(30) << false << false;
+    QTest::newRow("wholly left") << int64_t(100) << false << int64_t(-120) << false << true;
+    QTest::newRow("one column on the left") << int64_t(100) << false << int64_t(-119) << false << false;
+    QTest::newRow("wholly right") << int64_t(100) << false << int64_t(0) << true << true;
+    QTest::newRow("one column on the right") << int64_t(100) << false << int64_t(-1) << true << false;
+    QTest::newRow("wholly above") << int64_t(-80) << false << int64_t(100) << false << true;
+    QTest::newRow("negative top, one row on") << int64_t(-79) << false << int64_t(100) << false << false;
+    QTest::newRow("wholly below, menu bar included") << int64_t(0) << true << int64_t(100) << false << true;
+    QTest::newRow("only the menu bar's last row on") << int64_t(-1) << true << int64_t(100) << false << false;
+    QTest::newRow("wholly off the top-left corner") << int64_t(-80) << false << int64_t(-120) << false << true;
+    QTest::newRow("far beyond the window system") << int64_t(40000) << false << int64_t(50000) << false << true;
+    QTest::newRow("smallest") << int64_t(INT32_MIN) << false << int64_t(INT32_MIN) << false << true;
+  }
+  void placesOffTheScreenStandAtHome() {
+    QFETCH(int64_t, top);
+    QFETCH(bool, topFromBelow);
+    QFETCH(int64_t, left);
+    QFETCH(bool, leftFromRight);
+    QFETCH(bool, home);
+    MenuBar bar;
+    AppendFileMenu(bar);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    for (bool leftFirst : {false, true}) {
+      Probe& w = ProbeInstance();
+      w.MenuBar(&bar);
+      const int menuHeight = w.Content()->mapTo(w.Native(), QPoint(0, 0)).y();
+      QVERIFY(menuHeight > 0);
+      QCOMPARE(w.Content()->size(), QSize(120, 80));
+      const auto givenTop = int32_t(topFromBelow ? top + screen.bottom() + 1 + menuHeight : top);
+      const auto givenLeft = int32_t(leftFromRight ? left + screen.right() + 1 : left);
+      w.HomePlace(300, 200);
+      if (leftFirst) w.Left(givenLeft);
+      w.Top(givenTop);
+      if (!leftFirst) w.Left(givenLeft);
+      QCOMPARE(w.Top(), givenTop);
+      QCOMPARE(w.Left(), givenLeft);
+      const QPoint expected = home ? QPoint(200, 300) : QPoint(givenLeft, givenTop);
+      QCOMPARE(w.Content()->mapToGlobal(QPoint(0, 0)), expected);
+
+      // Moved by the window system: it reads where it stands.
+      w.Native()->windowHandle()->setPosition(70, 90);
+      QTRY_COMPARE(w.Native()->geometry().topLeft(), QPoint(70, 90));
+      QCOMPARE(w.Top(), 90 + menuHeight);
+      QCOMPARE(w.Left(), 70);
+      RuntimeDiscardAllWindows();
+    }
+  }
+
+  // The decision is taken with the window's final size: a place off the
+  // screen for a narrow window is on it once the window is wide enough.
+  void homePlaceIsDecidedAnewWhenResized() {
+    Probe& w = ProbeInstance();
+    w.HomePlace(300, 200);
+    w.Top(100);
+    w.Left(-500);
+    QCOMPARE(w.Content()->mapToGlobal(QPoint(0, 0)), QPoint(200, 300));
+    w.Width(600);
+    QCOMPARE(w.Content()->mapToGlobal(QPoint(0, 0)), QPoint(-500, 100));
+    QCOMPARE(w.Left(), -500);
+    w.Width(500);
+    QCOMPARE(w.Content()->mapToGlobal(QPoint(0, 0)), QPoint(200, 300));
+    QCOMPARE(w.Left(), -500);
+  }
+
   // A window that its code never places has no place of its own when it is
   // shown, so the window manager puts it where new windows go; setting Top
   // or Left places it exactly, and it keeps that place when it is resized

@@ -332,13 +332,53 @@ class SettingsTest : public QObject {
     QCOMPARE(Window2Instance().Left(), 0);
   }
 
+  // A place that would show nothing of a window on the screen opens it at
+  // its default place, yet with nothing moved the file comes back byte for
+  // byte. A place with part of the window on the screen (here one row of
+  // the announcement window, and the panel at a negative top) is applied
+  // as it was saved.
+  void offScreenPlacesOpenAtTheDefaultPlaces_data() {
+    QTest::addColumn<QByteArray>("positions");
+    QTest::addColumn<QPoint>("panelAt");         // content's top-left on the screen
+    QTest::addColumn<QPoint>("announcementAt");
+    QTest::newRow("below and right of the screen")
+        << QByteArray("#Window1Position 2000,3000\n#Window2Position 2000,3000\n") << QPoint(0, 683) << QPoint(0, 40);
+    QTest::newRow("above and left of it")
+        << QByteArray("#Window1Position -100,-5000\n#Window2Position -620,-1366\n") << QPoint(0, 683)
+        << QPoint(0, 40);
+    QTest::newRow("partly on the screen")
+        << QByteArray("#Window1Position -20,1300\n#Window2Position 767,-1365\n") << QPoint(1300, -20)
+        << QPoint(-1365, 767);
+  }
+  void offScreenPlacesOpenAtTheDefaultPlaces() {
+    QFETCH(QByteArray, positions);
+    QFETCH(QPoint, panelAt);
+    QFETCH(QPoint, announcementAt);
+    const QByteArray file = "#NumberOfTables 3\n#Order InOrder\n#MySound False\n" + positions;
+    PrefsFolder prefs;
+    prefs.Write(file);
+    AppFixture fx(KeepPrefs);
+    fx.app.Event_Open();
+    Window1& panel = Window1Instance();
+    Window2& announcement = Window2Instance();
+    QCOMPARE(panel.Content()->mapToGlobal(QPoint(0, 0)), panelAt);
+    QCOMPARE(announcement.Content()->mapToGlobal(QPoint(0, 0)), announcementAt);
+    panel.Close();
+    QCOMPARE(prefs.Read(), file);
+  }
+
   // A window moved by the window system (a drag, the window manager) is
   // saved where it stands, also when it was given a place the window
-  // system cannot hold.
+  // system cannot hold or one off the screen.
+  void movedWindowsSaveWhereTheyStand_data() {
+    QTest::addColumn<QByteArray>("positions");
+    QTest::newRow("beyond the window system") << QByteArray("#Window1Position 40000,50000\n#Window2Position -40000,-50000\n");
+    QTest::newRow("off the screen") << QByteArray("#Window1Position 2000,3000\n#Window2Position 2000,3000\n");
+  }
   void movedWindowsSaveWhereTheyStand() {
+    QFETCH(QByteArray, positions);
     PrefsFolder prefs;
-    prefs.Write("#NumberOfTables 3\n#Order InOrder\n#MySound False\n#Window1Position 40000,50000\n"
-                "#Window2Position -40000,-50000\n");
+    prefs.Write("#NumberOfTables 3\n#Order InOrder\n#MySound False\n" + positions);
     AppFixture fx(KeepPrefs);
     fx.app.Event_Open();
     Window1& panel = Window1Instance();

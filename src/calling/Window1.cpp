@@ -135,10 +135,19 @@ void Window1::UpDownArrows1_Up(UpDownArrows&) {
 
 void Window1::SoundCheckBox_Action(CheckBox&) { mySound = SoundCheckBox().Value(); }
 
+namespace {
+
+// The panel's default place: the bottom-left corner of a 1366 x 768 screen.
+constexpr int32_t kHomeTop = 683, kHomeLeft = 0;
+
+}  // namespace
+
 void Window1::Event_Open() {
+  // Also where the panel stands when the saved place would show none of it.
+  Window1Instance().HomePlace(kHomeTop, kHomeLeft);
   if (window1Top == 0) {
-    Window1Instance().Top(683);
-    Window1Instance().Left(0);
+    Window1Instance().Top(kHomeTop);
+    Window1Instance().Left(kHomeLeft);
   } else {
     Window1Instance().Top(window1Top);
     Window1Instance().Left(window1Left);

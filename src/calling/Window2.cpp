@@ -10,12 +10,21 @@ void Window2::Layout() {
   RuntimeMassPropertySetter(*this, FixedWindowDesign("", 1366, 643, 0, false));
 }
 
+namespace {
+
+// The window's default place: above the control panel on a 1366 x 768 screen.
+constexpr int32_t kHomeTop = 40, kHomeLeft = 0;
+
+}  // namespace
+
 void Window2::Event_Open() {
+  // Also where the window stands when the saved place would show none of it.
+  Window2Instance().HomePlace(kHomeTop, kHomeLeft);
   Window2Instance().Top(window2Top);
   Window2Instance().Left(window2Left);
   if (window2Top == 0) {
-    Window2Instance().Top(40);
-    Window2Instance().Left(0);
+    Window2Instance().Top(kHomeTop);
+    Window2Instance().Left(kHomeLeft);
   }
   Window2Instance().Width(1366);
   Window2Instance().Height(620);

@@ -230,6 +230,20 @@ constexpr int64_t kLeastPlace = -32768, kMostPlace = 32767;
 
 int Placeable(int64_t coordinate) { return int(std::clamp(coordinate, kLeastPlace, kMostPlace)); }
 
+// A Wayland client is never told where its windows stand, nor can it put
+// them anywhere: the desktop places them.
+bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
+// Whether a window standing at `window` shows any part of it on a screen.
+// Where that cannot be known (Wayland, or no screen reported), it does.
+bool ShowsOnAScreen(const QRect& window) {
+  if (OnWayland()) return true;
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  if (screens.isEmpty()) return true;
+  return std::any_of(screens.begin(), screens.end(),
+                     [&](const QScreen* screen) { return screen->geometry().intersects(window); });
+}
+
 }  // namespace
 
 // A place that the window system cannot hold is kept as it was given, so
@@ -247,27 +261,36 @@ int32_t Window::Left() const {
 
 void Window::Top(int32_t top) {
   ForgetGivenPlaceIfMoved();
-  QRect g = native_->geometry();
-  g.moveTop(Placeable(int64_t(top) - ContentOffsetY()));
-  native_->setGeometry(g);
   givenTop_ = top;
-  RememberPlaced();
+  StandAtGivenPlace();
 }
 
 void Window::Left(int32_t left) {
   ForgetGivenPlaceIfMoved();
-  QRect g = native_->geometry();
-  g.moveLeft(Placeable(left));
-  native_->setGeometry(g);
   givenLeft_ = left;
+  StandAtGivenPlace();
+}
+
+void Window::HomePlace(int32_t top, int32_t left) { homePlace_ = std::make_pair(top, left); }
+
+// Top and Left are set one after the other; the coordinate not given yet
+// is taken from where the window stands, so the place both give decides
+// where it ends up, whichever comes first.
+void Window::StandAtGivenPlace() {
+  QRect g = native_->geometry();
+  const int offset = ContentOffsetY();
+  g.moveTo(givenLeft_ ? Placeable(*givenLeft_) : g.left(),
+           givenTop_ ? Placeable(int64_t(*givenTop_) - offset) : g.top());
+  if (homePlace_ && !ShowsOnAScreen(g))
+    g.moveTo(Placeable(homePlace_->second), Placeable(int64_t(homePlace_->first) - offset));
+  native_->setGeometry(g);
   RememberPlaced();
 }
 
 bool Window::StandsWherePlaced() const {
-  // A Wayland client is never told where its windows stand: the place last
-  // given is the best it knows, and saving anything else would move the
-  // windows at the next start on X11.
-  if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return true;
+  // On Wayland the place last given is the best the program knows, and
+  // saving anything else would move the windows at the next start on X11.
+  if (OnWayland()) return true;
   const QPoint at = native_->geometry().topLeft();
   return at.x() == placedX_ && at.y() == placedY_;
 }

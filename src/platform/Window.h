@@ -62,6 +62,11 @@ class Window : public DesignObject {
   void Width(int32_t width);
   int32_t Height() const;
   void Height(int32_t height);
+  // The place where the window stands instead of a place given that would
+  // leave no part of it (its menu bar included) on any screen; Top and
+  // Left still read back the place given, as above. Give it before the
+  // place. A window without one stands wherever it is put.
+  void HomePlace(int32_t top, int32_t left);
   std::string Title() const;
 
   void MenuBar(::MenuBar* bar);
@@ -107,6 +112,9 @@ class Window : public DesignObject {
   // the place given then is forgotten once it does not.
   bool StandsWherePlaced() const;
   void ForgetGivenPlaceIfMoved();
+  // Moves the native window to where the place given puts it, deciding
+  // with both coordinates at once.
+  void StandAtGivenPlace();
   void RememberPlaced();
 
   std::unique_ptr<NativeWindow> native_;
@@ -118,6 +126,7 @@ class Window : public DesignObject {
   // top-left that it led to.
   std::optional<int32_t> givenTop_, givenLeft_;
   int32_t placedX_ = 0, placedY_ = 0;
+  std::optional<std::pair<int32_t, int32_t>> homePlace_;  // top, left
   bool open_ = false, building_ = false, closing_ = false;
 };
 

@@ -2,8 +2,9 @@
 # The settings file with the real program: a first run opens at the default
 # places and writes the defaults at quit; a file edited by hand opens the
 # control panel where it says, and Ctrl+Q writes it back in the program's
-# own five lines; places beyond what X can hold put the windows at the
-# nearest one it can, and come back unchanged unless a window was moved.
+# own five lines; places that would show nothing of a window on the
+# screen open it at its default place, and come back unchanged unless the
+# window was moved.
 # $1: the servalo binary.
 source "$(dirname "$0")/lib.sh"
 BIN=$1
@@ -73,72 +74,71 @@ printf '#NumberOfTables 7\n#Order Random\n#MySound True\n#Window1Position 300,15
   | cmp - "$SETTINGS" || e2e_fail "hand-written file written back as: $(cat -A "$SETTINGS")"
 check_folder_clean
 
-# ---- Places beyond what X can hold (16 signed bits) in a file edited by
-# hand: each window stands at the nearest place X can take, and Start shows
-# the announcement window there. With neither window moved, Ctrl+Q writes
-# the file back byte for byte. The panel's menu bar stands above its
-# content inside the same X window, so the panel's content top is the X
-# window's top plus the menu bar's height.
-clamp16() {
-  local v=$1
-  ((v < -32768)) && v=-32768
-  ((v > 32767)) && v=32767
-  echo "$v"
-}
+# ---- Places that would show nothing of a window on the 1366 x 768 screen
+# (off it, or beyond what X can hold: 16 signed bits) in a file edited by
+# hand: each window opens at its default place, the panel's content at left
+# 0, top 683 and the announcement window at left 0, top 40. With neither
+# window moved, Ctrl+Q writes the file back byte for byte. A place that
+# leaves part of a window on the screen is applied as saved.
 
 # Writes a file of the program's own five lines with both windows at top
 # $1, left $2.
-write_far_file() {
+write_places_file() {
   printf '#NumberOfTables 3\n#Order InOrder\n#MySound False\n#Window1Position %s,%s\n#Window2Position %s,%s\n' \
     "$1" "$2" "$1" "$2" >"$SETTINGS"
 }
 
-# Starts the program on the file, checks where X holds both windows, and
-# leaves the panel's id in $PANEL, the announcement window's in $ANN and
-# the menu bar's height in $MENU.
-start_far() {
-  local top=$1 left=$2 x y w h ax ay aw ah want_x want_y
+# Starts the program on the file with both windows at top $1, left $2,
+# checks that the panel's content stands at left $3, top $4 and that Start
+# shows the announcement window at left $5, top $6. Leaves the panel's id
+# in $PANEL, the announcement window's in $ANN and the menu bar's height
+# in $MENU.
+start_with_places() {
+  local top=$1 left=$2 x y w h
   e2e_start_app "$BIN"
   PANEL=$(e2e_wait_window Servalo 60) || e2e_fail "$top,$left: the control panel did not open"
   read -r x y w h < <(e2e_geometry "$PANEL")
   MENU=$((h - PANEL_HEIGHT))
-  want_x=$(clamp16 "$left")
-  want_y=$(clamp16 $((top - MENU)))
-  [ "$x,$y" = "$want_x,$want_y" ] || e2e_fail "$top,$left: panel window at $x,$y, expected $want_x,$want_y"
+  check_panel_at "$PANEL" "$3" "$4"
   xdotool windowfocus --sync "$PANEL" || e2e_fail "cannot focus the panel"
   xdotool key Return  # Start, the panel's default button
   ANN=$(e2e_wait_announcement "$PANEL") || e2e_fail "$top,$left: Start showed no announcement window"
-  read -r ax ay aw ah < <(e2e_geometry "$ANN")
-  want_y=$(clamp16 "$top")
-  [ "$ax,$ay" = "$want_x,$want_y" ] || e2e_fail "$top,$left: announcement window at $ax,$ay, expected $want_x,$want_y"
+  read -r x y w h < <(e2e_geometry "$ANN")
+  [ "$x,$y" = "$5,$6" ] || e2e_fail "$top,$left: announcement window at $x,$y, expected $5,$6"
 }
 
-check_far_place() {
+check_saved_places() {
   local top=$1 left=$2 expected
-  write_far_file "$top" "$left"
+  write_places_file "$top" "$left"
   expected=$(cat "$SETTINGS")
-  start_far "$top" "$left"
+  start_with_places "$@"
   quit_with_ctrl_q "$PANEL"
   printf '%s\n' "$expected" | cmp - "$SETTINGS" || e2e_fail "$top,$left written back as: $(cat -A "$SETTINGS")"
   check_folder_clean
 }
 
-check_far_place 300 2147483647
-check_far_place 2147483647 0
-check_far_place -2147483648 0
-check_far_place 40000 50000
-check_far_place -40000 -50000
-check_far_place 32767 -32768  # the far corner X can hold
+DEFAULT_PLACES=(0 683 0 40)
+check_saved_places 2000 3000 "${DEFAULT_PLACES[@]}"
+check_saved_places 100 -1366 "${DEFAULT_PLACES[@]}"  # both windows just left of the screen
+check_saved_places 300 2147483647 "${DEFAULT_PLACES[@]}"
+check_saved_places 2147483647 0 "${DEFAULT_PLACES[@]}"
+check_saved_places -2147483648 0 "${DEFAULT_PLACES[@]}"
+check_saved_places -40000 -50000 "${DEFAULT_PLACES[@]}"
+check_saved_places 32767 -32768 "${DEFAULT_PLACES[@]}"  # the far corner X can hold
+check_saved_places -20 1300 1300 -20 1300 -20  # partly on the screen, at a negative top
 
 # ---- Windows moved on the screen are saved where they were moved, also
-# from places X cannot hold.
-write_far_file 40000 50000
-start_far 40000 50000
-xdotool windowmove --sync "$PANEL" 200 300 || e2e_fail "cannot move the panel"
-xdotool windowmove --sync "$ANN" 10 20 || e2e_fail "cannot move the announcement window"
-quit_with_ctrl_q "$PANEL"
-printf '#NumberOfTables 3\n#Order InOrder\n#MySound False\n#Window1Position %s,200\n#Window2Position 20,10\n' \
-  $((300 + MENU)) | cmp - "$SETTINGS" || e2e_fail "moved windows written back as: $(cat -A "$SETTINGS")"
-check_folder_clean
+# from places off the screen or beyond what X can hold.
+for place in "2000 3000" "40000 50000"; do
+  read -r top left <<<"$place"
+  write_places_file "$top" "$left"
+  start_with_places "$top" "$left" "${DEFAULT_PLACES[@]}"
+  xdotool windowmove --sync "$PANEL" 200 300 || e2e_fail "cannot move the panel"
+  xdotool windowmove --sync "$ANN" 10 20 || e2e_fail "cannot move the announcement window"
+  quit_with_ctrl_q "$PANEL"
+  printf '#NumberOfTables 3\n#Order InOrder\n#MySound False\n#Window1Position %s,200\n#Window2Position 20,10\n' \
+    $((300 + MENU)) | cmp - "$SETTINGS" || e2e_fail "$place: moved windows written back as: $(cat -A "$SETTINGS")"
+  check_folder_clean
+done
 
 echo "PASS"
