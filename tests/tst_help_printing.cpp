@@ -438,16 +438,25 @@ class HelpPrintingTest : public QObject {
     QTest::addColumn<bool>("reverse");
     QTest::addColumn<int>("from");
     QTest::addColumn<int>("to");
+    QTest::addColumn<QString>("set");
     QTest::addColumn<QString>("pages");
-    QTest::newRow("as drawn") << 1 << true << false << 0 << 0 << "1 2 3";
-    QTest::newRow("two copies, collated") << 2 << true << false << 0 << 0 << "1 2 3 1 2 3";
-    QTest::newRow("two copies, page by page") << 2 << false << false << 0 << 0 << "1 1 2 2 3 3";
-    QTest::newRow("last page first") << 1 << true << true << 0 << 0 << "3 2 1";
-    QTest::newRow("last first, two collated") << 2 << true << true << 0 << 0 << "3 2 1 3 2 1";
-    QTest::newRow("one page") << 1 << true << false << 2 << 2 << "2";
-    QTest::newRow("range past the end") << 1 << true << false << 2 << 9 << "2 3";
-    QTest::newRow("range, last first, page by page") << 3 << false << true << 1 << 2 << "2 2 2 1 1 1";
-    QTest::newRow("range holds no page") << 2 << true << false << 4 << 6 << "";
+    QTest::newRow("as drawn") << 1 << true << false << 0 << 0 << "all" << "1 2 3";
+    QTest::newRow("two copies, collated") << 2 << true << false << 0 << 0 << "all" << "1 2 3 1 2 3";
+    QTest::newRow("two copies, page by page") << 2 << false << false << 0 << 0 << "all" << "1 1 2 2 3 3";
+    QTest::newRow("last page first") << 1 << true << true << 0 << 0 << "all" << "3 2 1";
+    QTest::newRow("last first, two collated") << 2 << true << true << 0 << 0 << "all" << "3 2 1 3 2 1";
+    QTest::newRow("one page") << 1 << true << false << 2 << 2 << "all" << "2";
+    QTest::newRow("range past the end") << 1 << true << false << 2 << 9 << "all" << "2 3";
+    QTest::newRow("range, last first, page by page") << 3 << false << true << 1 << 2 << "all" << "2 2 2 1 1 1";
+    QTest::newRow("range holds no page") << 2 << true << false << 4 << 6 << "all" << "";
+    // Odd and even go by the page numbers, within the range, before the
+    // order is reversed and the copies are made.
+    QTest::newRow("odd") << 1 << true << false << 0 << 0 << "odd" << "1 3";
+    QTest::newRow("odd, last first") << 1 << true << true << 0 << 0 << "odd" << "3 1";
+    QTest::newRow("even, last first, two collated") << 2 << true << true << 0 << 0 << "even" << "2 2";
+    QTest::newRow("range from an even page, odd, page by page") << 2 << false << true << 2 << 3 << "odd" << "3 3";
+    QTest::newRow("range from an even page, even") << 1 << true << false << 2 << 3 << "even" << "2";
+    QTest::newRow("range holds no even page") << 1 << true << false << 3 << 3 << "even" << "";
   }
   void choicesGiveThePageSequence() {
     QFETCH(int, copies);
@@ -455,11 +464,13 @@ class HelpPrintingTest : public QObject {
     QFETCH(bool, reverse);
     QFETCH(int, from);
     QFETCH(int, to);
+    QFETCH(QString, set);
     QFETCH(QString, pages);
     AppFixture f;
     FakeClock clock;
     FakePrinterDialog printer(PdfPath().toStdString());
-    printer.choices = PrintChoices{copies, collate, reverse, from, to};
+    const PageSet pageSet = set == "odd" ? PageSet::Odd : set == "even" ? PageSet::Even : PageSet::All;
+    printer.choices = PrintChoices{copies, collate, reverse, from, to, pageSet};
     HelpInstance().TextArea1().Text(NumberedLines(kThreePages));
     {
       QFile old(PdfPath());
