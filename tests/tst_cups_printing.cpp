@@ -1,7 +1,6 @@
 // Print Help to a real CUPS queue through the desktop's print dialog: a
 // private cupsd of the test's own, with a queue that writes each job as a
 // PDF file, read back with pdftotext. Skipped where no cupsd can run.
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDeadlineTimer>
@@ -10,15 +9,14 @@
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QProcess>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include "AppFixture.h"
+#include "PrintDialogAnswer.h"
 #include "TestMain.h"
 #include "platform/Printing.h"
 #include "platform/TextArea.h"
@@ -177,40 +175,26 @@ class CupsPrintingTest : public QObject {
     HelpInstance().TextArea1().Text(SixPages());
     QFile::remove(cups.Job());
     QString problem;
-    bool seen = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-      if (!dialog || !dialog->isVisible()) return;
-      poll.stop();
-      seen = true;
-      for (QPushButton* b : dialog->findChildren<QPushButton*>())
-        if (b->text().contains("Options")) b->click();
-      auto* printers = dialog->findChild<QComboBox*>("printers");
+    PrintDialogAnswer answer([&](QPrintDialog& dialog) {
+      auto* printers = dialog.findChild<QComboBox*>("printers");
       const int queue = printers ? printers->findText(kQueue) : -1;
       if (queue < 0) problem = "the queue is not offered";
       else printers->setCurrentIndex(queue);
-      auto* set = dialog->findChild<QComboBox*>("pageSetCombo");
+      auto* set = dialog.findChild<QComboBox*>("pageSetCombo");
       const int chosen = set ? set->findText(pageSet) : -1;
       if (chosen < 0 || !set->isEnabled()) problem = "no page set " + pageSet;
       else set->setCurrentIndex(chosen);
       if (from > 0) {
-        dialog->findChild<QRadioButton*>("printRange")->click();
-        dialog->findChild<QSpinBox*>("from")->setValue(from);
-        dialog->findChild<QSpinBox*>("to")->setValue(to);
+        dialog.findChild<QRadioButton*>("printRange")->click();
+        dialog.findChild<QSpinBox*>("from")->setValue(from);
+        dialog.findChild<QSpinBox*>("to")->setValue(to);
       }
-      dialog->findChild<QSpinBox*>("copies")->setValue(copies);
-      dialog->findChild<QCheckBox*>("reverse")->setChecked(reverse);
-      if (!problem.isEmpty()) {
-        dialog->reject();
-        return;
-      }
-      for (QPushButton* b : dialog->findChildren<QPushButton*>())
-        if (b->text().remove('&') == "Print") b->click();
+      dialog.findChild<QSpinBox*>("copies")->setValue(copies);
+      dialog.findChild<QCheckBox*>("reverse")->setChecked(reverse);
+      return problem.isEmpty();
     });
-    poll.start(20);
     QVERIFY(f.app.FilePrint_Action());
-    QVERIFY(seen);
+    QVERIFY(answer.seen);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QVERIFY(f.dialogs.messages.empty());
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(cups.Job()) && cups.Idle(), 60000);

@@ -12,12 +12,10 @@
 #include <QMap>
 #include <QPrintDialog>
 #include <QProcess>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QWidget>
 
 #include <sys/resource.h>
@@ -25,6 +23,7 @@
 #include <csignal>
 
 #include "AppFixture.h"
+#include "PrintDialogAnswer.h"
 #include "TestMain.h"
 #include "calling/Window1.h"
 #include "platform/Printing.h"
@@ -383,45 +382,31 @@ class HelpPrintingTest : public QObject {
     RuntimeSetPrinterDialog(nullptr);
     HelpInstance().TextArea1().Text(NumberedLines(kThreePages));
     QStringList missing, offered;
-    bool seen = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-      if (!dialog || !dialog->isVisible()) return;
-      poll.stop();
-      seen = true;
-      // The lower half, where the pages are chosen, as the operator opens it.
-      for (QPushButton* b : dialog->findChildren<QPushButton*>())
-        if (b->text().contains("Options")) b->click();
-      auto* printers = dialog->findChild<QComboBox*>("printers");
+    PrintDialogAnswer answer([&](QPrintDialog& dialog) {
+      auto* printers = dialog.findChild<QComboBox*>("printers");
       for (int i = 0; printers && i < printers->count(); ++i)
         if (printers->itemText(i).contains("PDF")) printers->setCurrentIndex(i);
-      auto* range = dialog->findChild<QRadioButton*>("printRange");
+      auto* range = dialog.findChild<QRadioButton*>("printRange");
       if (range) range->click();
       for (const char* name : {"printRange", "from", "to", "copies", "collate", "reverse"}) {
-        auto* w = dialog->findChild<QWidget*>(name);
+        auto* w = dialog.findChild<QWidget*>(name);
         if (!w || !w->isVisible() || !w->isEnabled()) missing << name;
       }
       for (const char* name : {"printSelection", "printCurrentPage"}) {
-        auto* w = dialog->findChild<QWidget*>(name);
+        auto* w = dialog.findChild<QWidget*>(name);
         if (w && w->isVisible()) offered << name;
       }
-      if (!missing.isEmpty() || !printers || !range) {
-        dialog->reject();
-        return;
-      }
-      dialog->findChild<QLineEdit*>("filename")->setText(PdfPath());
-      dialog->findChild<QSpinBox*>("from")->setValue(2);
-      dialog->findChild<QSpinBox*>("to")->setValue(3);
-      dialog->findChild<QSpinBox*>("copies")->setValue(2);
-      dialog->findChild<QCheckBox*>("collate")->setChecked(false);
-      dialog->findChild<QCheckBox*>("reverse")->setChecked(true);
-      for (QPushButton* b : dialog->findChildren<QPushButton*>())
-        if (b->text().remove('&') == "Print") b->click();
+      if (!missing.isEmpty() || !printers || !range) return false;
+      dialog.findChild<QLineEdit*>("filename")->setText(PdfPath());
+      dialog.findChild<QSpinBox*>("from")->setValue(2);
+      dialog.findChild<QSpinBox*>("to")->setValue(3);
+      dialog.findChild<QSpinBox*>("copies")->setValue(2);
+      dialog.findChild<QCheckBox*>("collate")->setChecked(false);
+      dialog.findChild<QCheckBox*>("reverse")->setChecked(true);
+      return true;
     });
-    poll.start(20);
     QVERIFY(f.app.FilePrint_Action());
-    QVERIFY(seen);
+    QVERIFY(answer.seen);
     QVERIFY2(missing.isEmpty(), qPrintable("not offered: " + missing.join(", ")));
     QVERIFY2(offered.isEmpty(), qPrintable("offered: " + offered.join(", ")));
     QCOMPARE(FooterNumbers(ReadPdf(PdfPath())), QString("3 3 2 2"));
