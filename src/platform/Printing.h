@@ -11,9 +11,8 @@
 // page first when asked, and as many copies as asked (collated or page by
 // page) where the printer does not make the copies itself. Odd or even
 // pages are picked by their page numbers, within the range and before the
-// order is reversed. When any of
-// that changes what goes out, the pages are kept until the surface is
-// released and go out then.
+// order is reversed. When any of that changes what goes out, the pages are
+// kept until the surface is released and go out then.
 #pragma once
 
 #include <memory>
