@@ -31,6 +31,9 @@ TEST_PACKAGES=(
   poppler-utils      # pdftotext
   desktop-file-utils # desktop-file-validate
   weston             # a headless Wayland compositor: the start on Wayland
+  # A private print server with a queue that writes PDF files: printing to
+  # a real CUPS queue.
+  cups-daemon cups-client cups-filters
 )
 CI_PACKAGES=(
   clang

@@ -12,12 +12,10 @@
 #include <QMap>
 #include <QPrintDialog>
 #include <QProcess>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QWidget>
 
 #include <sys/resource.h>
@@ -25,6 +23,7 @@
 #include <csignal>
 
 #include "AppFixture.h"
+#include "PrintDialogAnswer.h"
 #include "TestMain.h"
 #include "calling/Window1.h"
 #include "platform/Printing.h"
@@ -383,45 +382,31 @@ class HelpPrintingTest : public QObject {
     RuntimeSetPrinterDialog(nullptr);
     HelpInstance().TextArea1().Text(NumberedLines(kThreePages));
     QStringList missing, offered;
-    bool seen = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-      if (!dialog || !dialog->isVisible()) return;
-      poll.stop();
-      seen = true;
-      // The lower half, where the pages are chosen, as the operator opens it.
-      for (QPushButton* b : dialog->findChildren<QPushButton*>())
-        if (b->text().contains("Options")) b->click();
-      auto* printers = dialog->findChild<QComboBox*>("printers");
+    PrintDialogAnswer answer([&](QPrintDialog& dialog) {
+      auto* printers = dialog.findChild<QComboBox*>("printers");
       for (int i = 0; printers && i < printers->count(); ++i)
         if (printers->itemText(i).contains("PDF")) printers->setCurrentIndex(i);
-      auto* range = dialog->findChild<QRadioButton*>("printRange");
+      auto* range = dialog.findChild<QRadioButton*>("printRange");
       if (range) range->click();
       for (const char* name : {"printRange", "from", "to", "copies", "collate", "reverse"}) {
-        auto* w = dialog->findChild<QWidget*>(name);
+        auto* w = dialog.findChild<QWidget*>(name);
         if (!w || !w->isVisible() || !w->isEnabled()) missing << name;
       }
       for (const char* name : {"printSelection", "printCurrentPage"}) {
-        auto* w = dialog->findChild<QWidget*>(name);
+        auto* w = dialog.findChild<QWidget*>(name);
         if (w && w->isVisible()) offered << name;
       }
-      if (!missing.isEmpty() || !printers || !range) {
-        dialog->reject();
-        return;
-      }
-      dialog->findChild<QLineEdit*>("filename")->setText(PdfPath());
-      dialog->findChild<QSpinBox*>("from")->setValue(2);
-      dialog->findChild<QSpinBox*>("to")->setValue(3);
-      dialog->findChild<QSpinBox*>("copies")->setValue(2);
-      dialog->findChild<QCheckBox*>("collate")->setChecked(false);
-      dialog->findChild<QCheckBox*>("reverse")->setChecked(true);
-      for (QPushButton* b : dialog->findChildren<QPushButton*>())
-        if (b->text().remove('&') == "Print") b->click();
+      if (!missing.isEmpty() || !printers || !range) return false;
+      dialog.findChild<QLineEdit*>("filename")->setText(PdfPath());
+      dialog.findChild<QSpinBox*>("from")->setValue(2);
+      dialog.findChild<QSpinBox*>("to")->setValue(3);
+      dialog.findChild<QSpinBox*>("copies")->setValue(2);
+      dialog.findChild<QCheckBox*>("collate")->setChecked(false);
+      dialog.findChild<QCheckBox*>("reverse")->setChecked(true);
+      return true;
     });
-    poll.start(20);
     QVERIFY(f.app.FilePrint_Action());
-    QVERIFY(seen);
+    QVERIFY(answer.seen);
     QVERIFY2(missing.isEmpty(), qPrintable("not offered: " + missing.join(", ")));
     QVERIFY2(offered.isEmpty(), qPrintable("offered: " + offered.join(", ")));
     QCOMPARE(FooterNumbers(ReadPdf(PdfPath())), QString("3 3 2 2"));
@@ -438,16 +423,25 @@ class HelpPrintingTest : public QObject {
     QTest::addColumn<bool>("reverse");
     QTest::addColumn<int>("from");
     QTest::addColumn<int>("to");
+    QTest::addColumn<QString>("set");
     QTest::addColumn<QString>("pages");
-    QTest::newRow("as drawn") << 1 << true << false << 0 << 0 << "1 2 3";
-    QTest::newRow("two copies, collated") << 2 << true << false << 0 << 0 << "1 2 3 1 2 3";
-    QTest::newRow("two copies, page by page") << 2 << false << false << 0 << 0 << "1 1 2 2 3 3";
-    QTest::newRow("last page first") << 1 << true << true << 0 << 0 << "3 2 1";
-    QTest::newRow("last first, two collated") << 2 << true << true << 0 << 0 << "3 2 1 3 2 1";
-    QTest::newRow("one page") << 1 << true << false << 2 << 2 << "2";
-    QTest::newRow("range past the end") << 1 << true << false << 2 << 9 << "2 3";
-    QTest::newRow("range, last first, page by page") << 3 << false << true << 1 << 2 << "2 2 2 1 1 1";
-    QTest::newRow("range holds no page") << 2 << true << false << 4 << 6 << "";
+    QTest::newRow("as drawn") << 1 << true << false << 0 << 0 << "all" << "1 2 3";
+    QTest::newRow("two copies, collated") << 2 << true << false << 0 << 0 << "all" << "1 2 3 1 2 3";
+    QTest::newRow("two copies, page by page") << 2 << false << false << 0 << 0 << "all" << "1 1 2 2 3 3";
+    QTest::newRow("last page first") << 1 << true << true << 0 << 0 << "all" << "3 2 1";
+    QTest::newRow("last first, two collated") << 2 << true << true << 0 << 0 << "all" << "3 2 1 3 2 1";
+    QTest::newRow("one page") << 1 << true << false << 2 << 2 << "all" << "2";
+    QTest::newRow("range past the end") << 1 << true << false << 2 << 9 << "all" << "2 3";
+    QTest::newRow("range, last first, page by page") << 3 << false << true << 1 << 2 << "all" << "2 2 2 1 1 1";
+    QTest::newRow("range holds no page") << 2 << true << false << 4 << 6 << "all" << "";
+    // Odd and even go by the page numbers, within the range, before the
+    // order is reversed and the copies are made.
+    QTest::newRow("odd") << 1 << true << false << 0 << 0 << "odd" << "1 3";
+    QTest::newRow("odd, last first") << 1 << true << true << 0 << 0 << "odd" << "3 1";
+    QTest::newRow("even, last first, two collated") << 2 << true << true << 0 << 0 << "even" << "2 2";
+    QTest::newRow("range from an even page, odd, page by page") << 2 << false << true << 2 << 3 << "odd" << "3 3";
+    QTest::newRow("range from an even page, even") << 1 << true << false << 2 << 3 << "even" << "2";
+    QTest::newRow("range holds no even page") << 1 << true << false << 3 << 3 << "even" << "";
   }
   void choicesGiveThePageSequence() {
     QFETCH(int, copies);
@@ -455,11 +449,13 @@ class HelpPrintingTest : public QObject {
     QFETCH(bool, reverse);
     QFETCH(int, from);
     QFETCH(int, to);
+    QFETCH(QString, set);
     QFETCH(QString, pages);
     AppFixture f;
     FakeClock clock;
     FakePrinterDialog printer(PdfPath().toStdString());
-    printer.choices = PrintChoices{copies, collate, reverse, from, to};
+    const PageSet pageSet = set == "odd" ? PageSet::Odd : set == "even" ? PageSet::Even : PageSet::All;
+    printer.choices = PrintChoices{copies, collate, reverse, from, to, pageSet};
     HelpInstance().TextArea1().Text(NumberedLines(kThreePages));
     {
       QFile old(PdfPath());

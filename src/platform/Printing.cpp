@@ -50,13 +50,18 @@ class DesktopPrinterDialog : public IPrinterDialog {
 IPrinterDialog* installed = nullptr;
 
 // The pages to print, from 0, in the order they go out: the chosen range
-// of the pages drawn, reversed when asked, each copy whole after the other
-// or each page as often as there are copies.
+// of the pages drawn, only its odd or even page numbers when asked,
+// reversed when asked, each copy whole after the other or each page as
+// often as there are copies.
 std::vector<size_t> PageSequence(size_t drawn, const PrintChoices& c) {
   std::vector<size_t> chosen;
   const size_t from = c.FromPage > 0 ? size_t(c.FromPage) : 1;
   const size_t to = c.ToPage > 0 ? std::min(size_t(c.ToPage), drawn) : drawn;
-  for (size_t page = from; page <= to; ++page) chosen.push_back(page - 1);
+  for (size_t page = from; page <= to; ++page) {
+    const bool odd = page % 2 == 1;
+    if ((c.Pages == PageSet::Odd && !odd) || (c.Pages == PageSet::Even && odd)) continue;
+    chosen.push_back(page - 1);
+  }
   if (c.LastPageFirst) std::reverse(chosen.begin(), chosen.end());
   const size_t copies = size_t(std::max(c.Copies, 1));
   std::vector<size_t> sequence;
@@ -72,7 +77,7 @@ std::vector<size_t> PageSequence(size_t drawn, const PrintChoices& c) {
 // Every page once, first page first: what the program draws goes out as
 // it is drawn.
 bool AsDrawn(const PrintChoices& c) {
-  return c.Copies <= 1 && !c.LastPageFirst && c.FromPage <= 0 && c.ToPage <= 0;
+  return c.Copies <= 1 && !c.LastPageFirst && c.FromPage <= 0 && c.ToPage <= 0 && c.Pages == PageSet::All;
 }
 
 }  // namespace

@@ -9,9 +9,10 @@
 // The program draws its pages one after the other; the surface prints them
 // as the operator chose in the dialog: the pages of the chosen range, last
 // page first when asked, and as many copies as asked (collated or page by
-// page) where the printer does not make the copies itself. When any of
-// that changes what goes out, the pages are kept until the surface is
-// released and go out then.
+// page) where the printer does not make the copies itself. Odd or even
+// pages are picked by their page numbers, within the range and before the
+// order is reversed. When any of that changes what goes out, the pages are
+// kept until the surface is released and go out then.
 #pragma once
 
 #include <memory>
@@ -28,6 +29,9 @@ struct PrinterSetup {
   double PageHeight = 792;
 };
 
+// Which pages of the range are printed, by their numbers in the document.
+enum class PageSet { All, Odd, Even };
+
 // The choices of the print dialog that the program carries out itself.
 struct PrintChoices {
   int32_t Copies = 1;
@@ -35,6 +39,7 @@ struct PrintChoices {
   bool LastPageFirst = false;
   // The pages to print, counted from 1, both included; 0 and 0: every page.
   int32_t FromPage = 0, ToPage = 0;
+  PageSet Pages = PageSet::All;
 };
 
 class PrinterGraphics : public Graphics {

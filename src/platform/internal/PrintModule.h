@@ -34,7 +34,7 @@ class PrintJob {
   virtual QRectF Sheet() const = 0;
   // What the operator chose that the program has to carry out itself:
   // the copies the printer does not make on its own, their collation, the
-  // page order and the range of pages.
+  // page order, the range of pages and its odd or even pages.
   virtual PrintChoices Choices() const = 0;
   // After the painter has ended: true when the pages went to the printer
   // or into the file whole.

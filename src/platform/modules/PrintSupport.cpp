@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QPageSize>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -75,6 +76,37 @@ bool IsWholePdf(QFile& file) {
   return at < lines.size() && objects > 0;
 }
 
+// Qt's print dialog hands a CUPS printer's page set (odd or even pages) to
+// CUPS as the job option "page-set", which CUPS applies by position in the
+// job as sent: after the program has taken the range and reversed the
+// order, that picks the wrong pages. The program picks them itself, by
+// their page numbers, so the option is taken out of the job here. Qt keeps
+// a job's CUPS options, each name followed by its value, under a print
+// engine property that has no public name.
+constexpr auto kCupsJobOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+PageSet TakePageSetFromTheJob(QPrinter& printer) {
+  QPrintEngine* engine = printer.printEngine();
+  QStringList options = engine->property(kCupsJobOptions).toStringList();
+  PageSet pages = PageSet::All;
+  for (qsizetype i = 0; i + 1 < options.size(); i += 2) {
+    if (options[i] != QLatin1String("page-set")) continue;
+    if (options[i + 1] == QLatin1String("odd")) pages = PageSet::Odd;
+    if (options[i + 1] == QLatin1String("even")) pages = PageSet::Even;
+    options.remove(i, 2);
+    engine->setProperty(kCupsJobOptions, options);
+    break;
+  }
+  // For a range that starts on an even page the dialog swaps odd and even,
+  // since CUPS would count the range's first page as page 1: undone, to
+  // have the operator's choice.
+  if (printer.printRange() == QPrinter::PageRange && printer.fromPage() % 2 == 0) {
+    if (pages == PageSet::Odd) pages = PageSet::Even;
+    else if (pages == PageSet::Even) pages = PageSet::Odd;
+  }
+  return pages;
+}
+
 // The dialog opens over the window it belongs to, which may sit at the
 // bottom of the screen, and grows downwards when the operator opens its
 // lower half (the range and the copies): it is moved back onto the screen.
@@ -143,8 +175,11 @@ class QtPrintJob : public PrintJob {
       c.FromPage = printer_.fromPage();
       c.ToPage = printer_.toPage();
     }
+    c.Pages = pages_;
     return c;
   }
+
+  void SetPages(PageSet pages) { pages_ = pages; }
 
   bool Finish() override {
     if (partial_.isEmpty()) return printer_.printerState() != QPrinter::Error;
@@ -174,6 +209,7 @@ class QtPrintJob : public PrintJob {
 
  private:
   QPrinter printer_;
+  PageSet pages_ = PageSet::All;  // no printer setting holds it: the program picks the pages
   QString target_, partial_;
 };
 
@@ -191,6 +227,7 @@ class QtPrintSupport : public PrintSupport {
       printer.setPrintRange(QPrinter::PageRange);
       printer.setFromTo(choices.FromPage, choices.ToPage);
     }
+    job->SetPages(choices.Pages);
     job->PrepareForPoints(sheet);
     job->WriteBesideTheFile();
     return job;
@@ -212,6 +249,7 @@ class QtPrintSupport : public PrintSupport {
       dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
       if (dialog.exec() != QDialog::Accepted) return nullptr;
     }
+    job->SetPages(TakePageSetFromTheJob(job->Printer()));
     job->PrepareForPoints(QSizeF());
     job->WriteBesideTheFile();
     return job;
