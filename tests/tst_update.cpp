@@ -857,8 +857,9 @@ class TestUpdate : public QObject {
     QTest::addColumn<QString>("message");
     QTest::newRow("102") << 102 << QString::fromStdString(ErrorMessage("102"));
     QTest::newRow("negative") << -7 << QString::fromStdString(ErrorMessage("-7"));
-    // No later try can help: the message does not ask for one.
-    QTest::newRow("no network support") << 106 << QString::fromStdString(kNoNetworkMessage);
+    // Only a missing module says that checking is not available; its code
+    // alone does not.
+    QTest::newRow("106") << 106 << QString::fromStdString(ErrorMessage("106"));
   }
   void errorMessageForACode() {
     QFETCH(int, code);

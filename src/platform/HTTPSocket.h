@@ -15,6 +15,8 @@
 //   Error ( HTTPSocket, Integer ): the socket and one of the codes below,
 //     when the connection could not be established, or when an answer
 //     began but did not arrive whole: never a page with part of an answer.
+//     NetworkSupportMissing tells the one cause that no later try can
+//     mend.
 // There is no time limit. No proxy is used and redirections are not
 // followed. Closing the window abandons the request: the connection is
 // dropped and no event is raised after that.
@@ -54,6 +56,9 @@ class HTTPSocket : public ControlOf<HTTPSocket> {
   // programming error.
   void Get(const std::string& url);
   bool Busy() const;
+  // The last request ended in Error because the network support could not
+  // be loaded, not because of anything on the network.
+  bool NetworkSupportMissing() const;
 
   std::string Address() const { return address_; }
   int32_t Port() const { return port_; }

@@ -97,11 +97,12 @@ void updateWindow::Event_Open() {
 
 void updateWindow::PushButton1_Action(PushButton&) { Close(); }
 
-void updateWindow::hp_Error(HTTPSocket&, int32_t code) {
+void updateWindow::hp_Error(HTTPSocket& sender, int32_t code) {
   RuntimeBeep();
   // Without the network support no later try can work: saying so beats
-  // asking the operator to try again.
-  if (code == kHTTPErrorNoNetworkSupport)
+  // asking the operator to try again. The socket knows that cause; a code
+  // could also be a status that a server sent.
+  if (sender.NetworkSupportMissing())
     RuntimeMsgBox("Checking for updates is not available: the network support could not be loaded.");
   else
     RuntimeMsgBox("There was a communication error " + std::string("with the website. Please try ") +
