@@ -25,6 +25,9 @@ int32_t ErrorCode(HTTPAnswerEnd end) {
     case HTTPAnswerEnd::BodyCutShort: return kHTTPErrorBodyCutShort;
     case HTTPAnswerEnd::HeadCutShort: return kHTTPErrorHeadCutShort;
     case HTTPAnswerEnd::HeadTooLarge: return kHTTPErrorHeadTooLarge;
+    case HTTPAnswerEnd::NoStatusLine: return kHTTPErrorNoStatusLine;
+    case HTTPAnswerEnd::InterimStatus: return kHTTPErrorInterimStatus;
+    case HTTPAnswerEnd::BodyTooLarge: return kHTTPErrorBodyTooLarge;
     default: break;
   }
   return kHTTPErrorOther;

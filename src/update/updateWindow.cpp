@@ -121,8 +121,9 @@ void updateWindow::hp_PageReceived(HTTPSocket& sender, const std::string&, int32
   // A page without the version's start tag is no feed: a network's sign-in
   // page, a proxy's error page, rubbish. Nor is one whose version has no end
   // tag after it: a feed cut off in the middle. Either is a failed check,
-  // told with the answer's status code (0 when the status line could not be
-  // read), and never an offer of a version that is not there.
+  // told with the answer's status code (a final one, 200 or above, which
+  // none of the socket's own codes can be), and never an offer of a version
+  // that is not there.
   const int32_t versionStart = InStr(0, content, startTag("CurrentVersion"));
   if (versionStart == 0 ||
       InStr(versionStart + Len(startTag("CurrentVersion")), content, endTag("CurrentVersion")) == 0) {
