@@ -336,12 +336,16 @@ class TestUpdate : public QObject {
     QTest::newRow("headers cut off")
         << true << std::vector<S>{S::Await(), S::Write("HTTP/1.0 200 OK\r\nContent-Ty"), S::Hangup()} << "error"
         << "108" << false;
+    // No HTTP answer, or one that cannot end the exchange, whatever it holds.
     QTest::newRow("garbage status line")
-        << true << std::vector<S>{S::Await(), S::Write("SPEAK FRIEND\r\n\r\n" + current), S::Hangup()} << "current"
-        << "" << false;
+        << true << std::vector<S>{S::Await(), S::Write("SPEAK FRIEND\r\n\r\n" + current), S::Hangup()} << "error"
+        << "112" << false;
     QTest::newRow("garbage without line ends")
         << true << std::vector<S>{S::Await(), S::Write(QByteArray("\x01\x02 no http here", 15)), S::Hangup()}
-        << "error" << "108" << false;
+        << "error" << "112" << false;
+    QTest::newRow("1xx carrying a newer feed")
+        << true << std::vector<S>{S::Await(), S::Write(Answer(Feed("1.2.0", "Yes"), "106 X")), S::Hangup()} << "error"
+        << "111" << false;
     QTest::newRow("content-length longer than sent, then close")
         << true
         << std::vector<S>{S::Await(),
@@ -412,12 +416,17 @@ class TestUpdate : public QObject {
         << "error" << "110" << false;
     QTest::newRow("slow trickle") << true << std::vector<S>{S::Await(), S::Drip(Answer(current), 4, 10), S::Hangup()}
                                   << "current" << "" << false;
+    // A body past the cap is no whole feed, wherever the feed stands in it.
     QTest::newRow("body over the cap, feed at its start")
-        << true << std::vector<S>{S::Await(), S::Write(AnswerUntilClose(current + pad)), S::Silence()} << "current"
-        << "" << false;
+        << true << std::vector<S>{S::Await(), S::Write(AnswerUntilClose(current + pad)), S::Silence()} << "error"
+        << "113" << false;
     QTest::newRow("body over the cap, feed beyond it")
-        << true << std::vector<S>{S::Await(), S::Write(AnswerUntilClose(pad + current)), S::Hangup()} << "error" << "200"
+        << true << std::vector<S>{S::Await(), S::Write(AnswerUntilClose(pad + current)), S::Hangup()} << "error" << "113"
         << false;
+    QTest::newRow("2 MiB description before a free upgrade")
+        << true
+        << std::vector<S>{S::Await(), S::Write(Answer(Feed("1.2.0", "Yes", QByteArray(2 << 20, 'd')))), S::Hangup()}
+        << "error" << "113" << false;
     // A page without the version's start tag is no feed: the error road,
     // with the answer's status code.
     QTest::newRow("HTML page with status 200")
@@ -427,7 +436,7 @@ class TestUpdate : public QObject {
         << "error" << "200" << false;
     QTest::newRow("garbage: no status line, no tags")
         << true << std::vector<S>{S::Await(), S::Write("\x8f\x01garbage\r\n\r\n<<<>>> \xff more"), S::Hangup()}
-        << "error" << "0" << false;
+        << "error" << "112" << false;
     QTest::newRow("404 page without the tags")
         << true
         << std::vector<S>{S::Await(), S::Write(Answer("<html><h1>Not Found</h1></html>", "404 Not Found")), S::Hangup()}
@@ -857,8 +866,9 @@ class TestUpdate : public QObject {
     QTest::addColumn<QString>("message");
     QTest::newRow("102") << 102 << QString::fromStdString(ErrorMessage("102"));
     QTest::newRow("negative") << -7 << QString::fromStdString(ErrorMessage("-7"));
-    // No later try can help: the message does not ask for one.
-    QTest::newRow("no network support") << 106 << QString::fromStdString(kNoNetworkMessage);
+    // Only a missing module says that checking is not available; its code
+    // alone does not.
+    QTest::newRow("106") << 106 << QString::fromStdString(ErrorMessage("106"));
   }
   void errorMessageForACode() {
     QFETCH(int, code);
@@ -868,6 +878,33 @@ class TestUpdate : public QObject {
     updateWindow& w = StartCheck();
     w.hp_Error(w.hp(), code);
     QCOMPARE(f->dialogs.events, (std::vector<std::string>{"beep", "msgbox:" + message.toStdString()}));
+    QVERIFY(!OpenUpdateWindow());
+  }
+
+  // A page without a feed is told with its status, a final one, which no
+  // code of the client's own can be taken for; a status that cannot end
+  // the exchange, or is none, has a code of its own.
+  void statusWithoutAFeed_data() {
+    QTest::addColumn<QByteArray>("statusLine");
+    QTest::addColumn<QString>("code");
+    for (int status = 100; status <= 110; ++status)
+      QTest::addRow("%d", status) << "HTTP/1.0 " + QByteArray::number(status) + " X" << "111";
+    QTest::newRow("199") << QByteArray("HTTP/1.0 199 X") << "111";
+    QTest::newRow("200") << QByteArray("HTTP/1.0 200 OK") << "200";
+    QTest::newRow("099") << QByteArray("HTTP/1.0 099 X") << "112";
+    QTest::newRow("1060") << QByteArray("HTTP/1.0 1060 X") << "112";
+    QTest::newRow("not HTTP") << QByteArray("ICY 200 OK") << "112";
+  }
+  void statusWithoutAFeed() {
+    QFETCH(QByteArray, statusLine);
+    QFETCH(QString, code);
+    UpdateTestServer server(
+        {S::Await(), S::Write(statusLine + "\r\nContent-Type: text/html\r\n\r\n<html>Sign in</html>"), S::Hangup()});
+    SetWebSiteHostForTesting(server.Host());
+    StartCheck();
+    QVERIFY(WaitForAnEnd());
+    Settle();
+    QCOMPARE(f->dialogs.events, (std::vector<std::string>{"beep", "msgbox:" + ErrorMessage(code.toStdString())}));
     QVERIFY(!OpenUpdateWindow());
   }
 

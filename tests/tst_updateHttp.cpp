@@ -72,6 +72,9 @@ QString EndName(HTTPAnswerEnd end) {
     case HTTPAnswerEnd::HeadCutShort: return "head cut short";
     case HTTPAnswerEnd::BodyCutShort: return "body cut short";
     case HTTPAnswerEnd::HeadTooLarge: return "head too large";
+    case HTTPAnswerEnd::NoStatusLine: return "no status line";
+    case HTTPAnswerEnd::InterimStatus: return "interim status";
+    case HTTPAnswerEnd::BodyTooLarge: return "body too large";
   }
   return "?";
 }
@@ -81,7 +84,6 @@ struct ReadResult {
   QString end;
   int32_t status = 0;
   std::string headers, body;
-  bool cut = false;
   bool operator==(const ReadResult&) const = default;
 };
 
@@ -97,7 +99,6 @@ ReadResult Read(const QByteArray& input, size_t bodyCap, size_t piece) {
   r.status = reader.StatusCode();
   r.headers = Flatten(reader.Headers());
   r.body = reader.Body();
-  r.cut = reader.Cut();
   return r;
 }
 
@@ -171,74 +172,95 @@ class TestUpdateHttp : public QObject {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("headers");
     QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<bool>("cut");
     const int cap = int(kHTTPBodyCap);
     QTest::newRow("content-length") << QByteArray("HTTP/1.0 200 OK\r\nContent-Type: text/xml\r\nContent-Length: 5\r\n\r\nhello")
                                     << cap << true << "whole" << 200
-                                    << QByteArray("Content-Type: text/xml|Content-Length: 5|") << QByteArray("hello")
-                                    << false;
+                                    << QByteArray("Content-Type: text/xml|Content-Length: 5|") << QByteArray("hello");
     QTest::newRow("length shorter than sent") << QByteArray("HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\nhello") << cap
                                               << true << "whole" << 200 << QByteArray("Content-Length: 3|")
-                                              << QByteArray("hel") << false;
+                                              << QByteArray("hel");
     // The connection ended before the length was reached: not whole.
     QTest::newRow("length longer, then close") << QByteArray("HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\nhello")
                                                << cap << false << "body cut short" << 200
-                                               << QByteArray("Content-Length: 10|") << QByteArray("hello") << false;
+                                               << QByteArray("Content-Length: 10|") << QByteArray("hello");
     QTest::newRow("no length: until close") << QByteArray("HTTP/1.0 200 OK\r\n\r\nhello\r\nworld") << cap << false
-                                            << "whole" << 200 << QByteArray() << QByteArray("hello\r\nworld") << false;
+                                            << "whole" << 200 << QByteArray() << QByteArray("hello\r\nworld");
     QTest::newRow("negative length") << QByteArray("HTTP/1.0 200 OK\r\nContent-Length: -3\r\n\r\nhello") << cap
                                      << false << "whole" << 200 << QByteArray("Content-Length: -3|")
-                                     << QByteArray("hello") << false;
+                                     << QByteArray("hello");
     QTest::newRow("rubbish length") << QByteArray("HTTP/1.0 200 OK\r\nContent-Length: 3x\r\n\r\nhello") << cap
                                     << false << "whole" << 200 << QByteArray("Content-Length: 3x|")
-                                    << QByteArray("hello") << false;
+                                    << QByteArray("hello");
     QTest::newRow("lengths that disagree")
         << QByteArray("HTTP/1.0 200 OK\r\nContent-Length: 3\r\ncontent-length: 4\r\n\r\nhello") << cap << false
-        << "whole" << 200 << QByteArray("Content-Length: 3|content-length: 4|") << QByteArray("hello") << false;
+        << "whole" << 200 << QByteArray("Content-Length: 3|content-length: 4|") << QByteArray("hello");
     QTest::newRow("lengths that agree")
         << QByteArray("HTTP/1.0 200 OK\r\nContent-Length: 3\r\nCONTENT-LENGTH: 3\r\n\r\nhello") << cap << true
-        << "whole" << 200 << QByteArray("Content-Length: 3|CONTENT-LENGTH: 3|") << QByteArray("hel") << false;
+        << "whole" << 200 << QByteArray("Content-Length: 3|CONTENT-LENGTH: 3|") << QByteArray("hel");
     QTest::newRow("zero length") << QByteArray("HTTP/1.0 204 No Content\r\nContent-Length: 0\r\n\r\nextra") << cap
-                                 << true << "whole" << 204 << QByteArray("Content-Length: 0|") << QByteArray() << false;
+                                 << true << "whole" << 204 << QByteArray("Content-Length: 0|") << QByteArray();
     QTest::newRow("bare LF") << QByteArray("HTTP/1.0 404 Not Found\nServer: x\n\nline\nline") << cap << false << "whole"
-                             << 404 << QByteArray("Server: x|") << QByteArray("line\nline") << false;
-    QTest::newRow("garbage status line") << QByteArray("NONSENSE\r\nServer: x\r\n\r\nbody") << cap << false << "whole"
-                                         << 0 << QByteArray("Server: x|") << QByteArray("body") << false;
+                             << 404 << QByteArray("Server: x|") << QByteArray("line\nline");
     QTest::newRow("status without reason") << QByteArray("HTTP/1.1 500\r\n\r\n") << cap << false << "whole" << 500
-                                           << QByteArray() << QByteArray() << false;
-    QTest::newRow("status of four digits") << QByteArray("HTTP/1.0 2000 OK\r\n\r\nx") << cap << false << "whole" << 0
-                                           << QByteArray() << QByteArray("x") << false;
+                                           << QByteArray() << QByteArray();
+    QTest::newRow("status 999") << QByteArray("HTTP/1.0 999 X\r\n\r\nx") << cap << false << "whole" << 999
+                                << QByteArray() << QByteArray("x");
+    // No HTTP answer: told as soon as the first line, or its first bytes,
+    // show it, and nothing after it is read.
+    QTest::newRow("garbage status line") << QByteArray("NONSENSE\r\nServer: x\r\n\r\nbody") << cap << true
+                                         << "no status line" << 0 << QByteArray() << QByteArray();
+    QTest::newRow("garbage without a line end") << QByteArray("\x01\x02 no http here") << cap << true
+                                                << "no status line" << 0 << QByteArray() << QByteArray();
+    QTest::newRow("empty line first") << QByteArray("\r\nHTTP/1.0 200 OK\r\n\r\nx") << cap << true
+                                      << "no status line" << 0 << QByteArray() << QByteArray();
+    QTest::newRow("status of four digits") << QByteArray("HTTP/1.0 2000 OK\r\n\r\nx") << cap << true
+                                           << "no status line" << 0 << QByteArray() << QByteArray();
+    QTest::newRow("status of two digits") << QByteArray("HTTP/1.0 20 OK\r\n\r\nx") << cap << true
+                                          << "no status line" << 0 << QByteArray() << QByteArray();
+    QTest::newRow("status below 100") << QByteArray("HTTP/1.0 099 X\r\n\r\nx") << cap << true << "no status line"
+                                      << 0 << QByteArray() << QByteArray();
+    QTest::newRow("no status") << QByteArray("HTTP/1.0 OK\r\n\r\nx") << cap << true << "no status line" << 0
+                               << QByteArray() << QByteArray();
+    // An HTTP/1.0 exchange has no interim answers: a 1xx ends it, whatever
+    // follows.
+    QTest::newRow("100 then a final answer")
+        << QByteArray("HTTP/1.0 100 Continue\r\n\r\nHTTP/1.0 200 OK\r\n\r\nx") << cap << true << "interim status"
+        << 100 << QByteArray() << QByteArray();
+    QTest::newRow("199 with a body") << QByteArray("HTTP/1.0 199 X\r\nContent-Length: 1\r\n\r\nx") << cap << true
+                                     << "interim status" << 199 << QByteArray() << QByteArray();
     // A head that never ended is no answer, though what it told is kept.
     QTest::newRow("status line cut short") << QByteArray("HTTP/1.0 20") << cap << false << "head cut short" << 0
-                                           << QByteArray() << QByteArray() << false;
+                                           << QByteArray() << QByteArray();
+    QTest::newRow("cut inside HTTP/") << QByteArray("HTT") << cap << false << "head cut short" << 0 << QByteArray()
+                                      << QByteArray();
     QTest::newRow("headers without their end") << QByteArray("HTTP/1.0 200 OK\r\nServer: x") << cap << false
-                                               << "head cut short" << 200 << QByteArray("Server: x|") << QByteArray()
-                                               << false;
-    QTest::newRow("nothing at all") << QByteArray() << cap << false << "nothing" << 0 << QByteArray() << QByteArray()
-                                    << false;
+                                               << "head cut short" << 200 << QByteArray("Server: x|") << QByteArray();
+    QTest::newRow("nothing at all") << QByteArray() << cap << false << "nothing" << 0 << QByteArray() << QByteArray();
     QTest::newRow("chunked stays raw")
         << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n") << cap << false
-        << "whole" << 200 << QByteArray("Transfer-Encoding: chunked|") << QByteArray("5\r\nhello\r\n0\r\n\r\n")
-        << false;
+        << "whole" << 200 << QByteArray("Transfer-Encoding: chunked|") << QByteArray("5\r\nhello\r\n0\r\n\r\n");
     QTest::newRow("folded and odd header lines")
         << QByteArray("HTTP/1.0 200 OK\r\nX-A:   one  \r\n\t two\r\nno colon here\r\n:empty name\r\n\r\n") << cap
-        << false << "whole" << 200 << QByteArray("X-A: one two|: empty name|") << QByteArray() << false;
-    QTest::newRow("body cut at the cap") << QByteArray("HTTP/1.0 200 OK\r\n\r\n0123456789") << 8 << true << "whole"
-                                         << 200 << QByteArray() << QByteArray("01234567") << true;
-    QTest::newRow("length beyond the cap") << QByteArray("HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\n0123456789")
-                                           << 8 << true << "whole" << 200 << QByteArray("Content-Length: 10|")
-                                           << QByteArray("01234567") << true;
+        << false << "whole" << 200 << QByteArray("X-A: one two|: empty name|") << QByteArray();
+    // A body beyond its cap is no answer either, whether its length says
+    // so at once or its bytes run past the cap.
+    QTest::newRow("body past the cap") << QByteArray("HTTP/1.0 200 OK\r\n\r\n012345678") << 8 << true
+                                       << "body too large" << 200 << QByteArray() << QByteArray();
+    QTest::newRow("body as large as the cap") << QByteArray("HTTP/1.0 200 OK\r\n\r\n01234567") << 8 << false
+                                              << "whole" << 200 << QByteArray() << QByteArray("01234567");
+    QTest::newRow("length beyond the cap") << QByteArray("HTTP/1.0 200 OK\r\nContent-Length: 9\r\n\r\n0")
+                                           << 8 << true << "body too large" << 200
+                                           << QByteArray("Content-Length: 9|") << QByteArray();
     QTest::newRow("length equal to the cap") << QByteArray("HTTP/1.0 200 OK\r\nContent-Length: 8\r\n\r\n01234567")
                                              << 8 << true << "whole" << 200 << QByteArray("Content-Length: 8|")
-                                             << QByteArray("01234567") << false;
+                                             << QByteArray("01234567");
     // The head may be as large as the body's cap.
     QTest::newRow("head as large as the body's cap")
         << AnswerWithHeadOf(kHTTPBodyCap, "body") << cap << false << "whole" << 200
-        << QByteArray("X: " + QByteArray(cap - 24, 'a') + "|") << QByteArray("body") << false;
+        << QByteArray("X: " + QByteArray(cap - 24, 'a') + "|") << QByteArray("body");
     QTest::newRow("head one byte larger") << AnswerWithHeadOf(kHTTPBodyCap + 1, "body") << cap << true
                                           << "head too large" << 200
-                                          << QByteArray("X: " + QByteArray(cap - 23, 'a') + "|") << QByteArray()
-                                          << false;
+                                          << QByteArray("X: " + QByteArray(cap - 23, 'a') + "|") << QByteArray();
   }
   // Fed whole, byte by byte and in odd pieces, an answer reads the same.
   void readsAnswers() {
@@ -250,7 +272,6 @@ class TestUpdateHttp : public QObject {
     QTEST(whole.status, "status");
     QTEST(QByteArray::fromStdString(whole.headers), "headers");
     QTEST(QByteArray::fromStdString(whole.body), "body");
-    QTEST(whole.cut, "cut");
     for (size_t piece : {1, 2, 7}) {
       const std::string what = "read differently in pieces of " + std::to_string(piece);
       QVERIFY2(Read(input, size_t(bodyCap), piece) == whole, what.c_str());
@@ -285,8 +306,23 @@ class TestUpdateHttp : public QObject {
                               << std::vector<S>{S::Await(), S::Write("HTTP/1.0 404 Not Found\r\n\r\nNo such page"),
                                                 S::Hangup()}
                               << "page" << 404 << QByteArray("No such page");
-    QTest::newRow("no status line") << true << std::vector<S>{S::Await(), S::Write("garbage\r\n\r\nmore"), S::Hangup()}
-                                    << "page" << 0 << QByteArray("more");
+    // What is no HTTP answer, or cannot end one, is never a page; the
+    // client does not wait for the server to close.
+    QTest::newRow("no status line") << true << std::vector<S>{S::Await(), S::Write("garbage\r\n\r\nmore"), S::Silence()}
+                                    << "error" << int(kHTTPErrorNoStatusLine) << QByteArray();
+    QTest::newRow("1xx status") << true
+                                << std::vector<S>{S::Await(), S::Write("HTTP/1.0 106 X\r\n\r\n<a>1</a>"), S::Silence()}
+                                << "error" << int(kHTTPErrorInterimStatus) << QByteArray();
+    QTest::newRow("content-length beyond the body's cap")
+        << true
+        << std::vector<S>{S::Await(),
+                          S::Write("HTTP/1.0 200 OK\r\nContent-Length: " + QByteArray::number(qint64(kHTTPBodyCap) + 1) +
+                                   "\r\n\r\n<a>"),
+                          S::Silence()}
+        << "error" << int(kHTTPErrorBodyTooLarge) << QByteArray();
+    QTest::newRow("body as large as its cap, then close")
+        << true << std::vector<S>{S::Await(), S::Write("HTTP/1.0 200 OK\r\n\r\n" + QByteArray(int(kHTTPBodyCap), 'x')), S::Hangup()}
+        << "page" << 200 << QByteArray(int(kHTTPBodyCap), 'x');
     // An answer that began but did not arrive whole is never a page.
     QTest::newRow("close before the content-length")
         << true
@@ -378,14 +414,16 @@ class TestUpdateHttp : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(server.ClientHungUp(), 30000);
   }
 
-  void cutsTheBodyAtOneMebibyte() {
+  // A body that runs past 1 MiB is an error, never a page cut there, and
+  // the client hangs up at the cap.
+  void stopsAtTheBodyCap() {
     QByteArray body(int(kHTTPBodyCap) + 500000, 'x');
     body.replace(0, 3, "<a>");
     UpdateTestServer server({ServerStep::Await(), ServerStep::Write("HTTP/1.0 200 OK\r\n\r\n" + body), ServerStep::Silence()});
     OpenSocketWindow().hp().Get(FeedURL(server));
     QTRY_COMPARE_WITH_TIMEOUT(Log().size(), size_t(1), 60000);
-    QCOMPARE(Log()[0].body.size(), kHTTPBodyCap);
-    QCOMPARE(Log()[0].body.substr(0, 4), std::string("<a>x"));
+    QCOMPARE(Log()[0].kind, std::string("error"));
+    QCOMPARE(Log()[0].code, int32_t(kHTTPErrorBodyTooLarge));
     QTRY_VERIFY_WITH_TIMEOUT(server.ClientHungUp(), 30000);
     Settle();
     QCOMPARE(Log().size(), size_t(1));

@@ -57,9 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const HTTPAnswerReader& s = split.reader;
     Check(whole.early == split.early);
     Check(w.End() == s.End());
-    Check(w.StatusCode() == s.StatusCode() && w.Body() == s.Body() && w.Cut() == s.Cut());
+    Check(w.StatusCode() == s.StatusCode() && w.Body() == s.Body());
     Check(SameHeaders(w.Headers(), s.Headers()));
-    Check(w.StatusCode() >= 0 && w.StatusCode() <= 999);
+    Check(w.StatusCode() == 0 || (w.StatusCode() >= 100 && w.StatusCode() <= 999));
     Check(w.Body().size() <= bodyCap);
     Check(answer.find(w.Body()) != std::string_view::npos);
     if (w.ContentLength()) Check(w.Body().size() <= *w.ContentLength());
@@ -69,16 +69,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case HTTPAnswerEnd::Open: Check(false); break;
       case HTTPAnswerEnd::Nothing: Check(answer.empty()); break;
       case HTTPAnswerEnd::Whole:
-        if (w.ContentLength() && !w.Cut()) Check(w.Body().size() == *w.ContentLength());
+        // A whole answer is never interim, and never cut at the cap.
+        Check(w.StatusCode() >= 200);
+        if (w.ContentLength()) Check(w.Body().size() == *w.ContentLength());
         break;
       case HTTPAnswerEnd::BodyCutShort:
         Check(!whole.early && w.ContentLength() && w.Body().size() < *w.ContentLength());
         break;
       case HTTPAnswerEnd::HeadCutShort: Check(!whole.early && w.Body().empty() && !answer.empty()); break;
       case HTTPAnswerEnd::HeadTooLarge: Check(whole.early && w.Body().empty() && answer.size() > headCap); break;
+      case HTTPAnswerEnd::NoStatusLine:
+        Check(whole.early && w.StatusCode() == 0 && w.Headers().Count() == 0 && w.Body().empty());
+        break;
+      case HTTPAnswerEnd::InterimStatus:
+        Check(whole.early && w.StatusCode() >= 100 && w.StatusCode() <= 199 && w.Headers().Count() == 0 &&
+              w.Body().empty());
+        break;
+      case HTTPAnswerEnd::BodyTooLarge:
+        Check(whole.early && w.Body().empty() &&
+              ((w.ContentLength() && *w.ContentLength() > bodyCap) || answer.size() > bodyCap));
+        break;
     }
     if (!answer.empty()) Check(w.End() != HTTPAnswerEnd::Nothing);
-    if (w.Cut()) Check(w.End() == HTTPAnswerEnd::Whole && w.Body().size() == bodyCap);
   }
 
   HTTPAnswerReader reader;

@@ -35,6 +35,28 @@ std::optional<size_t> ParseLength(std::string_view s) {
   return n;
 }
 
+// Whether the first bytes of an answer, up to five, may begin "HTTP/".
+bool MayBeginHTTP(std::string_view start) {
+  constexpr std::string_view kHTTP = "HTTP/";
+  const size_t n = std::min(start.size(), kHTTP.size());
+  return SameAscii(start.substr(0, n), kHTTP.substr(0, n));
+}
+
+// "HTTP/1.0 200 OK": the three digits after the version, from 100 up; a
+// reason phrase may follow after a blank. Nothing for any other line.
+std::optional<int32_t> StatusOfLine(std::string_view line) {
+  if (line.size() < 5 || !SameAscii(line.substr(0, 5), "HTTP/")) return std::nullopt;
+  size_t i = line.find_first_of(" \t");
+  if (i == std::string_view::npos) return std::nullopt;
+  while (i < line.size() && IsBlank(line[i])) ++i;
+  if (i + 3 > line.size() || !IsDigit(line[i]) || !IsDigit(line[i + 1]) || !IsDigit(line[i + 2]) ||
+      (i + 3 < line.size() && !IsBlank(line[i + 3])))
+    return std::nullopt;
+  const int32_t status = (line[i] - '0') * 100 + (line[i + 1] - '0') * 10 + (line[i + 2] - '0');
+  if (status < 100) return std::nullopt;
+  return status;
+}
+
 }  // namespace
 
 // ---- InternetHeaders
@@ -122,6 +144,13 @@ bool HTTPAnswerReader::Feed(std::string_view bytes) {
     const size_t end = bytes.find('\n');
     const std::string_view piece = bytes.substr(0, end);
     const size_t lineFeed = end == std::string_view::npos ? 0 : 1;
+    // Anything but an HTTP answer is told by its first bytes: no need to
+    // wait for a line end that may never come.
+    if (stage_ == Stage::StatusLine && line_.size() < 5 &&
+        !MayBeginHTTP(line_ + std::string(piece.substr(0, 5 - line_.size())))) {
+      Over(HTTPAnswerEnd::NoStatusLine);
+      break;
+    }
     if (headBytes_ + line_.size() + piece.size() + lineFeed > headCap_) {
       Over(HTTPAnswerEnd::HeadTooLarge);
       break;
@@ -141,9 +170,11 @@ void HTTPAnswerReader::Finish() {
   if (Complete()) return;
   if (stage_ != Stage::Body) {
     if (!anything_) return Over(HTTPAnswerEnd::Nothing);
-    // A head line cut short by the end of the connection still counts for
-    // what it tells; only a lone CR, the empty line without its LF, ends
-    // the head.
+    // A status line cut short is a head cut short, whatever it holds so far.
+    if (stage_ == Stage::StatusLine) return Over(HTTPAnswerEnd::HeadCutShort);
+    // A header line cut short by the end of the connection still counts
+    // for what it tells; only a lone CR, the empty line without its LF,
+    // ends the head.
     if (!line_.empty()) {
       std::string line = std::move(line_);
       line_.clear();
@@ -161,16 +192,12 @@ void HTTPAnswerReader::Over(HTTPAnswerEnd end) { end_ = end; }
 void HTTPAnswerReader::TakeLine(std::string_view line) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   if (stage_ == Stage::StatusLine) {
-    // "HTTP/1.0 200 OK": the code is the three digits after the version.
-    if (line.size() >= 5 && SameAscii(line.substr(0, 5), "HTTP/")) {
-      size_t i = line.find_first_of(" \t");
-      if (i != std::string_view::npos) {
-        while (i < line.size() && IsBlank(line[i])) ++i;
-        if (i + 3 <= line.size() && IsDigit(line[i]) && IsDigit(line[i + 1]) && IsDigit(line[i + 2]) &&
-            (i + 3 == line.size() || IsBlank(line[i + 3])))
-          status_ = (line[i] - '0') * 100 + (line[i + 1] - '0') * 10 + (line[i + 2] - '0');
-      }
-    }
+    const std::optional<int32_t> status = StatusOfLine(line);
+    if (!status) return Over(HTTPAnswerEnd::NoStatusLine);
+    status_ = *status;
+    // The request is HTTP/1.0: an interim answer is never followed by the
+    // final one, so what comes after it is no answer to read.
+    if (status_ < 200) return Over(HTTPAnswerEnd::InterimStatus);
     stage_ = Stage::Headers;
     return;
   }
@@ -211,17 +238,18 @@ void HTTPAnswerReader::StartBody() {
   }
   if (usable) contentLength_ = length;
   stage_ = Stage::Body;
-  if (contentLength_ && *contentLength_ == 0) Over(HTTPAnswerEnd::Whole);
+  if (contentLength_ && *contentLength_ > bodyCap_) Over(HTTPAnswerEnd::BodyTooLarge);
+  else if (contentLength_ && *contentLength_ == 0) Over(HTTPAnswerEnd::Whole);
 }
 
 void HTTPAnswerReader::TakeBody(std::string_view bytes) {
-  const size_t limit = contentLength_ ? std::min(*contentLength_, bodyCap_) : bodyCap_;
-  const size_t take = std::min(limit - body_.size(), bytes.size());
-  body_.append(bytes.substr(0, take));
-  if (contentLength_ && body_.size() == *contentLength_) {
-    Over(HTTPAnswerEnd::Whole);
-  } else if (body_.size() == bodyCap_) {
-    cut_ = true;
-    Over(HTTPAnswerEnd::Whole);
+  // A body cut at the cap would read as a whole one that says less: it is
+  // no answer, as one cut short by the server is none.
+  const size_t room = (contentLength_ ? *contentLength_ : bodyCap_) - body_.size();
+  if (!contentLength_ && bytes.size() > room) {
+    body_.clear();
+    return Over(HTTPAnswerEnd::BodyTooLarge);
   }
+  body_.append(bytes.substr(0, std::min(room, bytes.size())));
+  if (contentLength_ && body_.size() == *contentLength_) Over(HTTPAnswerEnd::Whole);
 }

@@ -46,20 +46,26 @@ bool SplitHTTPURL(const std::string& url, int32_t defaultPort, HTTPTarget& targe
 // Accept-Language, each ended by CR LF, an empty line, no body.
 std::string HTTPRequestBytes(const HTTPTarget& target);
 
-// Largest body kept, and largest status line plus header lines. A body
-// that goes beyond its cap is cut there; a head that does is no answer.
+// Largest body, and largest status line plus header lines. An answer whose
+// body or head goes beyond its cap is no answer.
 inline constexpr size_t kHTTPBodyCap = size_t(1) << 20;
 inline constexpr size_t kHTTPHeadCap = kHTTPBodyCap;
 
 // How an answer stands.
 enum class HTTPAnswerEnd {
-  Open,          // still arriving
-  Whole,         // at its content-length, at the body cap, or, without a
-                 // usable length, ended with the connection
-  Nothing,       // the connection ended before a single byte came
-  HeadCutShort,  // the connection ended before the empty line after the head
-  BodyCutShort,  // the connection ended before the body reached its content-length
-  HeadTooLarge,  // the head went beyond its cap; the rest was not read
+  Open,           // still arriving
+  Whole,          // at its content-length or, without a usable length,
+                  // ended with the connection
+  Nothing,        // the connection ended before a single byte came
+  HeadCutShort,   // the connection ended before the empty line after the head
+  BodyCutShort,   // the connection ended before the body reached its content-length
+  HeadTooLarge,   // the head went beyond its cap; the rest was not read
+  NoStatusLine,   // the first line is not "HTTP/x.y" and a three-digit status
+                  // from 100 up; the rest was not read
+  InterimStatus,  // a 1xx status, which cannot end an HTTP/1.0 exchange; the
+                  // rest was not read
+  BodyTooLarge,   // the body went, or its content-length would go, beyond its
+                  // cap; what arrived of it is dropped
 };
 
 // Reads an answer from the bytes as they arrive, in pieces of any size:
@@ -72,8 +78,9 @@ class HTTPAnswerReader {
   explicit HTTPAnswerReader(size_t bodyCap = kHTTPBodyCap, size_t headCap = kHTTPHeadCap);
 
   // Takes the next bytes. True once the answer is over: the body has its
-  // content-length or has reached the cap, or the head has gone beyond its
-  // cap (End tells which). Later bytes are ignored.
+  // content-length, or the answer cannot be one (a status line that is not
+  // HTTP or is 1xx, a head or body beyond its cap); End tells which. Later
+  // bytes are ignored.
   bool Feed(std::string_view bytes);
   // The connection has ended: what has arrived stands as the answer, and
   // End tells whether it is whole.
@@ -85,8 +92,6 @@ class HTTPAnswerReader {
   int32_t StatusCode() const { return status_; }
   const InternetHeaders& Headers() const { return headers_; }
   const std::string& Body() const { return body_; }
-  // The body reached its cap and the rest was dropped.
-  bool Cut() const { return cut_; }
   // The content-length in use, when the headers gave one that all agree on.
   std::optional<size_t> ContentLength() const { return contentLength_; }
 
@@ -109,5 +114,4 @@ class HTTPAnswerReader {
   InternetHeaders headers_;
   std::optional<size_t> contentLength_;
   std::string body_;
-  bool cut_ = false;
 };

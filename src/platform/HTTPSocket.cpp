@@ -25,6 +25,9 @@ int32_t ErrorCode(HTTPAnswerEnd end) {
     case HTTPAnswerEnd::BodyCutShort: return kHTTPErrorBodyCutShort;
     case HTTPAnswerEnd::HeadCutShort: return kHTTPErrorHeadCutShort;
     case HTTPAnswerEnd::HeadTooLarge: return kHTTPErrorHeadTooLarge;
+    case HTTPAnswerEnd::NoStatusLine: return kHTTPErrorNoStatusLine;
+    case HTTPAnswerEnd::InterimStatus: return kHTTPErrorInterimStatus;
+    case HTTPAnswerEnd::BodyTooLarge: return kHTTPErrorBodyTooLarge;
     default: break;
   }
   return kHTTPErrorOther;
@@ -55,6 +58,7 @@ struct HTTPSocket::Request {
     reader = HTTPAnswerReader();
     request = HTTPRequestBytes(target);
     NetSupport* net = RuntimeNetSupport();
+    noNetworkSupport = !net;
     if (!net) return DeliverError(kHTTPErrorNoNetworkSupport);
     state = State::Connecting;
     connection = net->Connect(target.host, uint16_t(target.port),
@@ -66,6 +70,7 @@ struct HTTPSocket::Request {
     DeleteSocket();
     url = requestedURL;
     reader = HTTPAnswerReader();
+    noNetworkSupport = false;
     DeliverError(code);
   }
 
@@ -176,6 +181,7 @@ struct HTTPSocket::Request {
   HTTPAnswerReader reader;
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
   bool pending = false, delivering = false;
+  bool noNetworkSupport = false;
 };
 
 HTTPSocket::HTTPSocket(Window& window)
@@ -198,6 +204,8 @@ bool HTTPSocket::Busy() const {
   const auto s = request_->state;
   return request_->pending || s == Request::State::Connecting || s == Request::State::Receiving;
 }
+
+bool HTTPSocket::NetworkSupportMissing() const { return request_->noNetworkSupport; }
 
 void HTTPSocket::Get(const std::string& url) {
   if (Busy()) RuntimeFail("HTTPSocket '" + Name() + "': Get while a request is still running");

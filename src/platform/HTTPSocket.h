@@ -10,11 +10,14 @@
 //     body at its content-length or, without one, ended by the server's
 //     orderly close. A server that ends the connection (closes or resets
 //     it) before sending a single byte gives a page with status 0, no
-//     header and an empty body. A body is kept up to 1 MiB; the connection
-//     is closed there and the page raised with what it holds.
+//     header and an empty body. Otherwise the status of a page is always a
+//     final one, from 200 up, so that it never meets a code below.
 //   Error ( HTTPSocket, Integer ): the socket and one of the codes below,
 //     when the connection could not be established, or when an answer
-//     began but did not arrive whole: never a page with part of an answer.
+//     began but did not arrive whole or is no answer at all (not HTTP, a
+//     1xx status, a body beyond 1 MiB): never a page with part of an
+//     answer. NetworkSupportMissing tells the one cause that no later try
+//     can mend.
 // There is no time limit. No proxy is used and redirections are not
 // followed. Closing the window abandons the request: the connection is
 // dropped and no event is raised after that.
@@ -42,6 +45,10 @@ enum HTTPSocketError : int32_t {
   kHTTPErrorConnectionBroken = 109,    // the connection broke (reset by the server, or failed)
                                        // after part of the answer had arrived
   kHTTPErrorHeadTooLarge = 110,        // the status line and header lines went beyond 1 MiB
+  kHTTPErrorInterimStatus = 111,       // the status was 1xx, which cannot end an HTTP/1.0 exchange
+  kHTTPErrorNoStatusLine = 112,        // the answer did not begin with "HTTP/x.y" and a
+                                       // three-digit status from 100 up
+  kHTTPErrorBodyTooLarge = 113,        // the body went, or its Content-Length would go, beyond 1 MiB
 };
 
 class HTTPSocket : public ControlOf<HTTPSocket> {
@@ -54,6 +61,9 @@ class HTTPSocket : public ControlOf<HTTPSocket> {
   // programming error.
   void Get(const std::string& url);
   bool Busy() const;
+  // The last request ended in Error because the network support could not
+  // be loaded, not because of anything on the network.
+  bool NetworkSupportMissing() const;
 
   std::string Address() const { return address_; }
   int32_t Port() const { return port_; }

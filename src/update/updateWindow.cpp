@@ -97,11 +97,12 @@ void updateWindow::Event_Open() {
 
 void updateWindow::PushButton1_Action(PushButton&) { Close(); }
 
-void updateWindow::hp_Error(HTTPSocket&, int32_t code) {
+void updateWindow::hp_Error(HTTPSocket& sender, int32_t code) {
   RuntimeBeep();
   // Without the network support no later try can work: saying so beats
-  // asking the operator to try again.
-  if (code == kHTTPErrorNoNetworkSupport)
+  // asking the operator to try again. The socket knows that cause; a code
+  // could also be a status that a server sent.
+  if (sender.NetworkSupportMissing())
     RuntimeMsgBox("Checking for updates is not available: the network support could not be loaded.");
   else
     RuntimeMsgBox("There was a communication error " + std::string("with the website. Please try ") +
@@ -120,8 +121,9 @@ void updateWindow::hp_PageReceived(HTTPSocket& sender, const std::string&, int32
   // A page without the version's start tag is no feed: a network's sign-in
   // page, a proxy's error page, rubbish. Nor is one whose version has no end
   // tag after it: a feed cut off in the middle. Either is a failed check,
-  // told with the answer's status code (0 when the status line could not be
-  // read), and never an offer of a version that is not there.
+  // told with the answer's status code (a final one, 200 or above, which
+  // none of the socket's own codes can be), and never an offer of a version
+  // that is not there.
   const int32_t versionStart = InStr(0, content, startTag("CurrentVersion"));
   if (versionStart == 0 ||
       InStr(versionStart + Len(startTag("CurrentVersion")), content, endTag("CurrentVersion")) == 0) {
