@@ -31,6 +31,9 @@ TEST_PACKAGES=(
   poppler-utils      # pdftotext
   desktop-file-utils # desktop-file-validate
   weston             # a headless Wayland compositor: the start on Wayland
+  # A private network with a name server that never answers: ip brings
+  # up its loopback, python3 is the silent server.
+  iproute2 python3
 )
 CI_PACKAGES=(
   clang
