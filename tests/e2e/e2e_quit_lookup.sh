@@ -52,17 +52,7 @@ e2e_start_app "$BIN"
 panel=$(e2e_wait_window Servalo 60) || e2e_fail "the control panel did not open"
 APP_PID=$(xdotool getwindowpid "$panel") || e2e_fail "the panel names no process"
 
-# Check for Update > Check Now: File, then two menus to the left (the menu
-# bar's last two, Help and Check for Update), its one item.
-xdotool windowfocus --sync "$panel" || e2e_fail "cannot focus the panel"
-xdotool key --clearmodifiers alt+f
-sleep 0.3
-xdotool key Left
-sleep 0.3
-xdotool key Left
-sleep 0.3
-xdotool key Return
-version=$(e2e_wait_window "Self Test" 30) || e2e_fail "Check Now opened no version window"
+version=$(e2e_check_now "$panel") || exit 1
 xdotool windowfocus --sync "$version" || e2e_fail "cannot focus the version window"
 xdotool key --clearmodifiers Return  # "Check for Updates", the default button
 update=$(e2e_wait_window Update 30) || e2e_fail "the update window did not open"
