@@ -27,6 +27,9 @@ RUN_PACKAGES=(
 )
 TEST_PACKAGES=(
   xvfb xdotool
+  # A private network with a name server that never answers: ip brings
+  # up its loopback, python3 is the silent server.
+  iproute2 python3
   x11-utils          # xwininfo, xprop
   poppler-utils      # pdftotext
   desktop-file-utils # desktop-file-validate

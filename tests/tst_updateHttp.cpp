@@ -437,6 +437,17 @@ class TestUpdateHttp : public QObject {
     QCOMPARE(Log()[0].code, int32_t(kHTTPErrorBadURL));
   }
 
+  // A name, not an address: looked up, then each address it gives is
+  // tried in turn (localhost may come first as ::1, where nothing listens).
+  void reachesTheServerByName() {
+    UpdateTestServer server({ServerStep::Await(), ServerStep::Write("HTTP/1.0 200 OK\r\n\r\n<a>1</a>"),
+                             ServerStep::Hangup()});
+    OpenSocketWindow().hp().Get("http://localhost:" + std::to_string(server.Port()) + "/x");
+    QTRY_COMPARE_WITH_TIMEOUT(Log().size(), size_t(1), 30000);
+    QCOMPARE(Log()[0].kind, std::string("page"));
+    QCOMPARE(Log()[0].body, std::string("<a>1</a>"));
+  }
+
   void errorForANameThatDoesNotResolve() {
     OpenSocketWindow().hp().Get("http://no-such-host.invalid/Updates/servalo.xml");
     QTRY_COMPARE_WITH_TIMEOUT(Log().size(), size_t(1), 60000);

@@ -1,17 +1,26 @@
 #include "platform/Application.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
 #include <QResource>
+#include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/Design.h"
 #include "platform/Speech.h"
@@ -45,6 +54,61 @@ QIcon WindowIcon() {
     icon.addPixmap(QPixmap::fromImage(image));
   }
   return icon;
+}
+
+// Requests to end (SIGTERM, SIGINT, SIGHUP) are taken on the user-interface
+// thread: the handler only writes a byte into this pipe, which the event
+// loop watches. The pipe stays open until the process ends, so that a
+// request that comes while the program is already ending finds it still
+// there (and nobody reading).
+int endRequestPipe[2] = {-1, -1};
+
+void OnEndRequest(int) {
+  const int savedErrno = errno;
+  const char byte = 0;
+  [[maybe_unused]] const ssize_t written = ::write(endRequestPipe[1], &byte, 1);
+  errno = savedErrno;
+}
+
+// Quits as the Quit menu item does, once no dialog runs a loop of its own:
+// the handler that opened the dialog must return before its window goes.
+// Each such dialog is answered as Escape would; a handler that opens
+// another one after it has that one answered too.
+void QuitWhenNoDialogRuns() {
+  if (quitting) return;
+  if (QThread::currentThread()->loopLevel() > 1) {
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    else if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+    QTimer::singleShot(10, qApp, QuitWhenNoDialogRuns);
+    return;
+  }
+  RuntimeQuit(0);
+}
+
+// Installs the handlers and has the event loop watch their pipe. A request
+// while a quit is already under way (a second signal during the save) is
+// ignored. A signal that the program was started with ignored (nohup, a
+// script's background job) stays ignored.
+void TakeEndRequests() {
+  if (endRequestPipe[0] >= 0 || ::pipe2(endRequestPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  auto* notifier = new QSocketNotifier(endRequestPipe[0], QSocketNotifier::Read, qApp);
+  QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
+    char bytes[64];
+    while (::read(endRequestPipe[0], bytes, sizeof bytes) > 0) {
+    }
+    static bool requested = false;
+    if (quitting || std::exchange(requested, true)) return;
+    QuitWhenNoDialogRuns();
+  });
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    struct sigaction action {};
+    if (::sigaction(signal, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) continue;
+    action = {};
+    action.sa_handler = OnEndRequest;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(signal, &action, nullptr);
+  }
 }
 
 }  // namespace
@@ -121,8 +185,12 @@ void RuntimeRegisterApplication(Application& app) { theApp = &app; }
 Application* RuntimeApplication() { return theApp; }
 
 int RuntimeRunEventLoop() {
+  // From here on a request to end quits the application. Before the loop
+  // runs nothing has been read, and such a request ends the process at once.
+  TakeEndRequests();
+  // A request to end that comes first leaves nothing to open.
   QTimer::singleShot(0, [] {
-    if (theApp) RuntimeGuard([] { theApp->Event_Open(); });
+    if (theApp && !quitting) RuntimeGuard([] { theApp->Event_Open(); });
   });
   // The speech engine starts on its own thread once the first windows are
   // up, so that neither waits for the other.

@@ -99,7 +99,9 @@ void RuntimeRegisterApplication(Application& app);
 Application* RuntimeApplication();
 
 // Raises the application's Open event once the loop runs, then runs the
-// loop until the application quits; returns the exit code.
+// loop until the application quits; returns the exit code. While it runs, a
+// request to end (SIGTERM, SIGINT, SIGHUP) quits as RuntimeQuit(0) does,
+// once any dialog open at the time has been answered as Escape would.
 int RuntimeRunEventLoop();
 
 // Quits: closes every open window (raising its Close event), then ends the

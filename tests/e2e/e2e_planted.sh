@@ -38,18 +38,8 @@ xdotool windowfocus --sync "$dialog" || e2e_fail "could not focus the print dial
 xdotool key --clearmodifiers Escape
 e2e_wait_gone Print 30 || e2e_fail "Escape left the print dialog open"
 
-# The update check: File, then two menus to the left (the menu bar's last
-# two, Help and Check for Update), Check Now; then the version window's
-# button.
-focus_panel
-xdotool key --clearmodifiers alt+f
-sleep 0.3
-xdotool key Left
-sleep 0.3
-xdotool key Left
-sleep 0.3
-xdotool key Return
-version=$(e2e_wait_window "Self Test" 30) || e2e_fail "Check Now opened no version window"
+# The update check: Check Now, then the version window's button.
+version=$(e2e_check_now "$panel") || exit 1
 xdotool windowfocus --sync "$version" || e2e_fail "could not focus the version window"
 xdotool key --clearmodifiers Return
 # The message box, titled like the panel: dismissed.

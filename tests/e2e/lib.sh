@@ -137,6 +137,23 @@ e2e_wait_announcement() {
   return 1
 }
 
+# Check for Update > Check Now from the control panel $1: File, then two
+# menus to the left (the menu bar's last two, Help and Check for Update),
+# its one item. Prints the version window's id; fails when none opens.
+e2e_check_now() {
+  local panel=$1 version
+  xdotool windowfocus --sync "$panel" || e2e_fail "could not focus the control panel"
+  xdotool key --clearmodifiers alt+f
+  sleep 0.3
+  xdotool key Left
+  sleep 0.3
+  xdotool key Left
+  sleep 0.3
+  xdotool key Return
+  version=$(e2e_wait_window "Self Test" 30) || e2e_fail "Check Now opened no version window"
+  echo "$version"
+}
+
 # Makes $E2E_TMP/work the working folder, holding the libraries of the
 # fixture folder $1 (planted libraries that leave a *.loaded marker beside
 # themselves when loaded), with a private home and no print server.

@@ -1,5 +1,5 @@
-// The network module (libservalo-net.so): TCP connections, the only user
-// of Qt's network support (for the name lookup).
+// The network module (libservalo-net.so): TCP connections, with the
+// system's name lookup.
 #pragma once
 
 #include <cstdint>

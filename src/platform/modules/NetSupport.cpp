@@ -1,26 +1,34 @@
 // The network module: connections over non-blocking sockets of the system,
-// watched from Qt's event loop, with Qt's name lookup.
+// watched from Qt's event loop, with the system's name lookup on a thread of
+// its own.
 //
 // Qt's own TCP socket reports a reset by the peer exactly like an orderly
 // close, so an answer broken off by a reset would pass for a whole one. Here
 // the socket is read directly: only the end of the stream is the peer's
 // close (ended), and a read or write that fails is a failure (Broken).
-#include <QHostAddress>
-#include <QHostInfo>
-#include <QList>
-#include <QNetworkInterface>
+//
+// Qt's name lookup runs on a pool that the application object waits for
+// when it goes: with a name server that never answers, the program would
+// live on after a quit until the resolver gave up. The lookup here runs on
+// a detached thread that nothing waits for.
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include <netdb.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/internal/NetModule.h"
 
@@ -45,38 +53,74 @@ TcpConnection::Failure ConnectFailure(int error) {
   }
 }
 
-bool SocketAddress(const QHostAddress& address, uint16_t port, sockaddr_storage& storage, socklen_t& length) {
-  std::memset(&storage, 0, sizeof storage);
-  if (address.protocol() == QAbstractSocket::IPv4Protocol) {
-    auto* in = reinterpret_cast<sockaddr_in*>(&storage);
-    in->sin_family = AF_INET;
-    in->sin_port = htons(port);
-    in->sin_addr.s_addr = htonl(address.toIPv4Address());
-    length = sizeof *in;
-    return true;
+struct SocketAddress {
+  sockaddr_storage storage;
+  socklen_t length;
+};
+
+// The addresses of host, for a stream connection to port, as the system's
+// resolver gives them; empty when it gives none.
+std::vector<SocketAddress> Addresses(const std::string& host, uint16_t port, int flags) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = flags | AI_NUMERICSERV;
+  addrinfo* list = nullptr;
+  std::vector<SocketAddress> addresses;
+  if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &list) != 0) return addresses;
+  for (const addrinfo* a = list; a; a = a->ai_next) {
+    if (a->ai_addrlen > sizeof(sockaddr_storage)) continue;
+    SocketAddress address{};
+    std::memcpy(&address.storage, a->ai_addr, a->ai_addrlen);
+    address.length = a->ai_addrlen;
+    addresses.push_back(address);
   }
-  if (address.protocol() == QAbstractSocket::IPv6Protocol) {
-    auto* in6 = reinterpret_cast<sockaddr_in6*>(&storage);
-    in6->sin6_family = AF_INET6;
-    in6->sin6_port = htons(port);
-    const Q_IPV6ADDR bytes = address.toIPv6Address();
-    std::memcpy(in6->sin6_addr.s6_addr, bytes.c, sizeof bytes.c);
-    if (const QString scope = address.scopeId(); !scope.isEmpty()) {
-      bool number = false;
-      const uint index = scope.toUInt(&number);
-      in6->sin6_scope_id = number ? index : uint32_t(QNetworkInterface::interfaceIndexFromName(scope));
-    }
-    length = sizeof *in6;
-    return true;
+  ::freeaddrinfo(list);
+  return addresses;
+}
+
+// One name lookup, shared by the connection that asked and the thread that
+// answers. The thread holds it until it has answered, so whichever lets go
+// last closes the descriptor: a connection that has gone, or a process
+// that is ending, leaves the thread nothing to touch but this. (The
+// module's code stays mapped: modules are never unloaded.)
+struct Lookup {
+  explicit Lookup(int descriptor) : fd(descriptor) {}
+  ~Lookup() { ::close(fd); }
+  Lookup(const Lookup&) = delete;
+  Lookup& operator=(const Lookup&) = delete;
+
+  // Readable once the answer is in addresses.
+  const int fd;
+  std::vector<SocketAddress> addresses;
+  std::atomic<bool> answered{false};
+};
+
+// Starts looking host up; nullptr when no lookup could be started.
+std::shared_ptr<Lookup> StartLookup(const std::string& host, uint16_t port) {
+  const int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (fd < 0) return nullptr;
+  auto lookup = std::make_shared<Lookup>(fd);
+  try {
+    std::thread([lookup, host, port] {
+      lookup->addresses = Addresses(host, port, AI_ADDRCONFIG);
+      lookup->answered.store(true, std::memory_order_release);
+      const uint64_t one = 1;
+      while (::write(lookup->fd, &one, sizeof one) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  } catch (const std::system_error&) {
+    return nullptr;
   }
-  return false;
+  return lookup;
 }
 
 class SystemTcpConnection : public TcpConnection {
  public:
   SystemTcpConnection(const std::string& host, uint16_t port, Handlers handlers)
-      : handlers_(std::move(handlers)), host_(QString::fromStdString(host)), port_(port) {
+      : handlers_(std::move(handlers)), host_(host), port_(port) {
     connectTimer_.setSingleShot(true);
+    QObject::connect(&lookupNotifier_, &QSocketNotifier::activated, &relay_, [this] { Resolved(); });
     QObject::connect(&connectTimer_, &QTimer::timeout, &relay_, [this] { ConnectTimedOut(); });
     QObject::connect(&readNotifier_, &QSocketNotifier::activated, &relay_, [this] { Drain(); });
     QObject::connect(&writeNotifier_, &QSocketNotifier::activated, &relay_, [this] { Writable(); });
@@ -100,34 +144,37 @@ class SystemTcpConnection : public TcpConnection {
  private:
   void Begin() {
     if (over_) return;
-    // An address as such needs no lookup (and gets no reverse one).
-    if (QHostAddress literal; literal.setAddress(host_)) {
-      addresses_ = {literal};
-      return ConnectNext();
-    }
-    lookupId_ = QHostInfo::lookupHost(host_, &relay_, [this](const QHostInfo& info) { Resolved(info); });
+    // An address as such (an IPv6 one with its scope too) needs no lookup,
+    // and asks no name server.
+    addresses_ = Addresses(host_, port_, AI_NUMERICHOST);
+    if (!addresses_.empty()) return ConnectNext();
+    lookup_ = StartLookup(host_, port_);
+    if (!lookup_) return Fail(Failure::Other);
+    lookupNotifier_.setSocket(lookup_->fd);
+    lookupNotifier_.setEnabled(true);
   }
 
-  void Resolved(const QHostInfo& info) {
-    lookupId_ = -1;
-    if (over_) return;
-    addresses_ = info.addresses();
+  void Resolved() {
+    if (over_ || !lookup_ || !lookup_->answered.load(std::memory_order_acquire)) return;
+    addresses_ = std::move(lookup_->addresses);
+    EndLookup();
     // Every failure of the lookup is the name's: there is nothing to try.
-    if (info.error() != QHostInfo::NoError || addresses_.isEmpty()) return Fail(Failure::NameNotResolved);
+    if (addresses_.empty()) return Fail(Failure::NameNotResolved);
     ConnectNext();
+  }
+
+  // The thread, if still looking, finishes alone; its answer reaches no one.
+  void EndLookup() {
+    lookupNotifier_.setEnabled(false);
+    lookup_.reset();
   }
 
   // Tries the addresses in turn; the last one's failure is the one told.
   void ConnectNext() {
     CloseSocket();
     while (next_ < addresses_.size()) {
-      sockaddr_storage storage;
-      socklen_t length = 0;
-      if (!SocketAddress(addresses_[next_++], port_, storage, length)) {
-        lastError_ = EAFNOSUPPORT;
-        continue;
-      }
-      const int fd = ::socket(storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+      const SocketAddress& address = addresses_[next_++];
+      const int fd = ::socket(address.storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
       if (fd < 0) {
         lastError_ = errno;
         continue;
@@ -135,7 +182,7 @@ class SystemTcpConnection : public TcpConnection {
       fd_ = fd;
       readNotifier_.setSocket(fd);
       writeNotifier_.setSocket(fd);
-      if (::connect(fd, reinterpret_cast<const sockaddr*>(&storage), length) == 0) return Connected();
+      if (::connect(fd, reinterpret_cast<const sockaddr*>(&address.storage), address.length) == 0) return Connected();
       // Interrupted, the connect goes on by itself, as one in progress does.
       if (errno == EINPROGRESS || errno == EINTR) {
         writeNotifier_.setEnabled(true);
@@ -241,8 +288,7 @@ class SystemTcpConnection : public TcpConnection {
   // No handler runs after this, but the one about to be called.
   void End() {
     over_ = true;
-    if (lookupId_ != -1) QHostInfo::abortHostLookup(lookupId_);
-    lookupId_ = -1;
+    EndLookup();
     connectTimer_.stop();
     CloseSocket();
   }
@@ -255,12 +301,12 @@ class SystemTcpConnection : public TcpConnection {
   }
 
   Handlers handlers_;
-  const QString host_;
+  const std::string host_;
   const uint16_t port_;
-  QList<QHostAddress> addresses_;
-  qsizetype next_ = 0;
+  std::shared_ptr<Lookup> lookup_;
+  std::vector<SocketAddress> addresses_;
+  size_t next_ = 0;
   int lastError_ = 0;
-  int lookupId_ = -1;
   int fd_ = -1;
   bool connected_ = false, writeBroken_ = false, over_ = false;
   std::string in_, out_;
@@ -270,6 +316,7 @@ class SystemTcpConnection : public TcpConnection {
   QTimer connectTimer_;
   QSocketNotifier readNotifier_{QSocketNotifier::Read};
   QSocketNotifier writeNotifier_{QSocketNotifier::Write};
+  QSocketNotifier lookupNotifier_{QSocketNotifier::Read};
 };
 
 class SystemNetSupport : public NetSupport {
