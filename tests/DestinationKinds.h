@@ -49,6 +49,12 @@ inline QStringList Rows() {
           "closed folder"};
 }
 
+// The rows as a test's data: a column "row" of their names.
+inline void AddRows() {
+  QTest::addColumn<QString>("row");
+  for (const QString& row : Rows()) QTest::newRow(qPrintable(row)) << row;
+}
+
 // Builds the row's fixture in dir (an empty folder) into c; why the row
 // must be skipped where the system does not permit it, else empty.
 inline QString Make(const QString& row, const QString& dir, Case& c) {

@@ -522,10 +522,7 @@ class HelpPrintingTest : public QObject {
   // Whatever stands at the PDF destination: a regular file or nothing is
   // written (links followed, and left links), anything else is refused
   // with a message that names the file and is left exactly as it was.
-  void destinationKinds_data() {
-    QTest::addColumn<QString>("row");
-    for (const QString& row : destination::Rows()) QTest::newRow(qPrintable(row)) << row;
-  }
+  void destinationKinds_data() { destination::AddRows(); }
   void destinationKinds() {
     QFETCH(QString, row);
     AppFixture f;

@@ -255,10 +255,7 @@ class SettingsFilesTest : public QObject {
   // Whatever stands at the settings file's path: a regular file or nothing
   // is written (links followed, and left links), anything else is left
   // exactly as it was and nothing is saved.
-  void destinationKinds_data() {
-    QTest::addColumn<QString>("row");
-    for (const QString& row : destination::Rows()) QTest::newRow(qPrintable(row)) << row;
-  }
+  void destinationKinds_data() { destination::AddRows(); }
   void destinationKinds() {
     QFETCH(QString, row);
     QTemporaryDir dir;
