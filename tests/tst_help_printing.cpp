@@ -23,6 +23,7 @@
 #include <csignal>
 
 #include "AppFixture.h"
+#include "DestinationKinds.h"
 #include "PrintDialogAnswer.h"
 #include "TestMain.h"
 #include "calling/Window1.h"
@@ -514,6 +515,33 @@ class HelpPrintingTest : public QObject {
     QVERIFY(QFile::remove(PdfPath()));  // the link, before its target goes
   }
 
+  // Whatever stands at the PDF destination: a regular file or nothing is
+  // written (links followed, and left links), anything else is refused
+  // with a message that names the file and is left exactly as it was.
+  void destinationKinds_data() { destination::AddRows(); }
+  void destinationKinds() {
+    QFETCH(QString, row);
+    AppFixture f;
+    FakeClock clock;
+    QTemporaryDir place;
+    destination::Case c;
+    if (const QString skip = destination::Make(row, place.path(), c); !skip.isEmpty()) QSKIP(qPrintable(skip));
+    HelpInstance();
+    FakePrinterDialog printer(c.path.toStdString());
+    if (!destination::RunAs(c, [&] { f.app.FilePrint_Action(); })) QSKIP("cannot act as an unprivileged user");
+    const bool refused = c.writtenAt.isEmpty() || c.ownFolderMissing;
+    if (refused) {
+      QCOMPARE(f.dialogs.messages, std::vector<std::string>{("The pages cannot be written to \"" + c.path +
+                                                             "\": " + c.refusal + ". Nothing was printed.")
+                                                                .toStdString()});
+    } else {
+      QVERIFY(f.dialogs.messages.empty());
+      QCOMPARE(FooterNumbers(ReadPdf(c.writtenAt)), QString("1"));
+    }
+    const QString wrong = destination::CheckAfter(c, !refused);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+  }
+
   // Paragraphs that run over page breaks: each word is drawn once, on the
   // page that shows it, and nothing of the text lies outside its block.
   void paragraphsAcrossPagesPrintEachLineOnce() {
@@ -565,7 +593,9 @@ class HelpPrintingTest : public QObject {
       FileSizeLimit limit(4096);
       QVERIFY(f.app.FilePrint_Action());
     }
-    QCOMPARE(f.dialogs.messages, std::vector<std::string>{"The pages could not be written. Nothing was printed."});
+    QCOMPARE(f.dialogs.messages,
+             std::vector<std::string>{"The pages could not be written to \"" + PdfPath().toStdString() +
+                                      "\". Nothing was printed."});
     if (fileBefore) {
       QCOMPARE(FilesIn(dir.path()), QStringList{"help.pdf"});
       QFile old(PdfPath());
@@ -614,10 +644,6 @@ class HelpPrintingTest : public QObject {
     QCOMPARE(Joined(pages[1].words), QString("second"));
     QVERIFY(pages[1].words[0].yMax > top + 720 && pages[1].words[0].yMin < top + 720);
     QVERIFY(pages[1].words[0].xMax < left + 540);
-  }
-
-  void unwritablePdfGivesNoSurface() {
-    QVERIFY(!RuntimeNewPdfPageSurface(dir.filePath("missing/folder/x.pdf").toStdString()));
   }
 
   // A line taller than the block is drawn alone, so that the loop ends.

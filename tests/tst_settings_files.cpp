@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "DestinationKinds.h"
 #include "TestMain.h"
 #include "platform/Files.h"
 #include "platform/testing/FileFakes.h"
@@ -249,6 +250,23 @@ class SettingsFilesTest : public QObject {
     QCOMPARE(::stat(native.constData(), &st), 0);
     QCOMPARE(st.st_gid, other);
     QCOMPARE(QString::number(st.st_mode & 07777, 8), QString("640"));
+  }
+
+  // Whatever stands at the settings file's path: a regular file or nothing
+  // is written (links followed, and left links), anything else is left
+  // exactly as it was and nothing is saved.
+  void destinationKinds_data() { destination::AddRows(); }
+  void destinationKinds() {
+    QFETCH(QString, row);
+    QTemporaryDir dir;
+    destination::Case c;
+    if (const QString skip = destination::Make(row, dir.path(), c); !skip.isEmpty()) QSKIP(qPrintable(skip));
+    bool saved = false;
+    if (!destination::RunAs(c, [&] { saved = Save(c.path, 022); })) QSKIP("cannot act as an unprivileged user");
+    QCOMPARE(saved, !c.writtenAt.isEmpty());
+    if (saved) QCOMPARE(ReadAll(c.writtenAt), QByteArray("new\n"));
+    const QString wrong = destination::CheckAfter(c, saved);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
   }
 
   // After a failed write nothing more is written and Close gives up.

@@ -1,5 +1,7 @@
 #include "platform/Files.h"
 
+#include "platform/FileReplacement.h"
+
 #include "platform/Text.h"
 
 #include <QFile>
@@ -8,11 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <cstdio>
-#include <cstdlib>
 #include <ctime>
-#include <random>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -66,12 +64,30 @@ class DesktopFileSystem : public IFileSystem {
     return ok;
   }
 
-  std::string ResolveLinks(const std::string& path) override {
+  bool KindOf(const std::string& path, Kind& kind) override {
     struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    char resolved[PATH_MAX];
-    if (!::realpath(path.c_str(), resolved)) return path;
-    return resolved;
+    if (::lstat(path.c_str(), &st) != 0) {
+      kind = Kind::None;
+      return errno == ENOENT;
+    }
+    kind = S_ISREG(st.st_mode)   ? Kind::Regular
+           : S_ISLNK(st.st_mode) ? Kind::Link
+           : S_ISDIR(st.st_mode) ? Kind::Folder
+                                 : Kind::Other;
+    return true;
+  }
+
+  bool LinkTarget(const std::string& path, std::string& target) override {
+    std::string buffer(256, '\0');
+    for (;;) {
+      const ssize_t got = ::readlink(path.c_str(), buffer.data(), buffer.size());
+      if (got < 0) return false;
+      if (size_t(got) < buffer.size()) {
+        target.assign(buffer.data(), size_t(got));
+        return true;
+      }
+      buffer.resize(buffer.size() * 2);  // it may have been cut: read it again with room
+    }
   }
 
   bool CreateFolders(const std::string& path) override {
@@ -100,6 +116,19 @@ class DesktopFileSystem : public IFileSystem {
     return fd < 0 ? kNoHandle : fd;
   }
 
+  Handle OpenExisting(const std::string& path) override {
+    // Not blocking: a pipe put there meanwhile must not hang the write.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return kNoHandle;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      errno = EINVAL;
+      return kNoHandle;
+    }
+    return fd;
+  }
+
   bool SetGroup(Handle file, uint32_t group) override {
     return ::fchown(file, static_cast<uid_t>(-1), static_cast<gid_t>(group)) == 0;
   }
@@ -117,6 +146,10 @@ class DesktopFileSystem : public IFileSystem {
       size -= size_t(put);
     }
     return true;
+  }
+
+  bool Truncate(Handle file, uint64_t size) override {
+    return ::ftruncate(file, static_cast<off_t>(size)) == 0;
   }
 
   bool Sync(Handle file) override {
@@ -168,59 +201,6 @@ class DesktopFileSystem : public IFileSystem {
 
 IFileSystem* installed = nullptr;
 
-std::string ParentOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// A name beside the target that no reader takes for it: hidden, with a
-// random part of 16 hexadecimal digits and its own extension:
-// ".servalo.txt.0123456789abcdef.tmp".
-constexpr size_t kRandomDigits = 16;
-constexpr const char* kTemporaryExtension = ".tmp";
-
-std::string TemporaryNameFor(const std::string& target) {
-  std::random_device entropy;
-  const unsigned long long random = (static_cast<unsigned long long>(entropy()) << 32) ^ entropy();
-  char part[kRandomDigits + 1];
-  std::snprintf(part, sizeof part, "%016llx", random);
-  return ParentOf(target) + "/." + NameOf(target) + "." + part + kTemporaryExtension;
-}
-
-bool IsTemporaryNameOf(const std::string& name, const std::string& targetName) {
-  const std::string head = "." + targetName + ".", tail = kTemporaryExtension;
-  if (name.size() != head.size() + kRandomDigits + tail.size()) return false;
-  if (name.compare(0, head.size(), head) != 0) return false;
-  if (name.compare(name.size() - tail.size(), tail.size(), tail) != 0) return false;
-  return std::all_of(name.begin() + std::ptrdiff_t(head.size()), name.end() - std::ptrdiff_t(tail.size()),
-                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-}
-
-constexpr uint32_t kNewFileMode = 0666;  // less the umask, as any new file
-constexpr uint32_t kOwnerBits = 0700, kGroupBits = 0070;
-
-// A save is a matter of milliseconds; a temporary file that has stood this
-// long belongs to a save that was cut short, not to one still running.
-constexpr int64_t kStaleAfterSeconds = 5 * 60;
-
-void RemoveStaleTemporaries(IFileSystem& fs, const std::string& target) {
-  const std::string folder = ParentOf(target), targetName = NameOf(target);
-  for (const std::string& name : fs.FileNames(folder)) {
-    if (!IsTemporaryNameOf(name, targetName)) continue;
-    const std::string path = folder + "/" + name;
-    int64_t age = 0;
-    if (fs.SecondsSinceChange(path, age) && age >= kStaleAfterSeconds) fs.Delete(path);
-  }
-}
-
-
 }  // namespace
 
 IFileSystem& RuntimeDesktopFileSystem() {
@@ -263,33 +243,11 @@ std::unique_ptr<TextInputStream> FolderItem::OpenAsTextFile() const {
 }
 
 std::unique_ptr<TextOutputStream> FolderItem::CreateTextFile() const {
-  IFileSystem& fs = RuntimeFileSystem();
-  const std::string target = fs.ResolveLinks(path_);
-  const std::string folder = ParentOf(target);
-  if (!fs.Exists(folder) && !fs.CreateFolders(folder)) return nullptr;
-  RemoveStaleTemporaries(fs, target);
-  const std::string temporary = TemporaryNameFor(target);
-  IFileSystem::Access earlier;
-  if (!fs.AccessOf(target, earlier)) {
-    const IFileSystem::Handle file = fs.CreateNew(temporary, kNewFileMode);
-    if (file == IFileSystem::kNoHandle) return nullptr;
-    return std::unique_ptr<TextOutputStream>(new TextOutputStream(target, temporary, file));
-  }
-  // The new file is born with no more than the owner's share of the earlier
-  // one's bits, so that no one else can open it before it has the earlier
-  // file's group and mode. The group goes first: a change of group clears
-  // the set-id bits.
-  const IFileSystem::Handle file = fs.CreateNew(temporary, earlier.mode & kOwnerBits);
-  if (file == IFileSystem::kNoHandle) return nullptr;
-  uint32_t mode = earlier.mode;
-  // A group the process may not give it leaves the new file in the
-  // process's own group, whose members the earlier file's group bits were
-  // never meant for.
-  if (!fs.SetGroup(file, earlier.group)) mode &= ~kGroupBits;
-  // Should the mode not take (a file system without modes), the file keeps
-  // the owner's bits it was born with: no more open than the earlier one.
-  fs.SetMode(file, mode);
-  return std::unique_ptr<TextOutputStream>(new TextOutputStream(target, temporary, file));
+  ReplaceRefusal refusal;  // the settings say nothing of why
+  std::unique_ptr<FileReplacement> file =
+      FileReplacement::Open(path_, FileReplacement::Writer::Stream, /*createFolder=*/true, refusal);
+  if (!file) return nullptr;
+  return std::unique_ptr<TextOutputStream>(new TextOutputStream(std::move(file)));
 }
 
 // ---- Reading
@@ -320,45 +278,24 @@ void TextInputStream::Close() {
 
 // ---- Writing
 
-TextOutputStream::TextOutputStream(std::string target, std::string temporary, IFileSystem::Handle file)
-    : target_(std::move(target)), temporary_(std::move(temporary)), file_(file) {}
+TextOutputStream::TextOutputStream(std::unique_ptr<FileReplacement> file) : file_(std::move(file)) {}
 
-TextOutputStream::~TextOutputStream() {
-  if (!done_) Discard();
-}
+TextOutputStream::~TextOutputStream() = default;  // the file, uncommitted, discards itself
 
 void TextOutputStream::WriteLine(const std::string& text) {
   if (done_ || failed_) return;
   const std::string line = text + kDelimiter;
-  if (!RuntimeFileSystem().Write(file_, line.data(), line.size())) failed_ = true;
+  if (!file_->Write(line.data(), line.size())) failed_ = true;
 }
 
 bool TextOutputStream::Close() {
   if (done_) return false;
-  IFileSystem& fs = RuntimeFileSystem();
-  if (failed_ || !fs.Sync(file_)) {
-    Discard();
+  done_ = true;
+  if (failed_) {
+    file_->Discard();
     return false;
   }
-  const bool closed = fs.CloseHandle(file_);
-  file_ = IFileSystem::kNoHandle;
-  if (!closed || !fs.Rename(temporary_, target_)) {
-    Discard();
-    return false;
-  }
-  done_ = true;
-  // The new file is in place; a folder that cannot be synced only leaves
-  // the rename to the system's next flush, and nothing can be undone here.
-  fs.SyncFolder(ParentOf(target_));
-  return true;
-}
-
-void TextOutputStream::Discard() {
-  IFileSystem& fs = RuntimeFileSystem();
-  if (file_ != IFileSystem::kNoHandle) fs.CloseHandle(file_);
-  file_ = IFileSystem::kNoHandle;
-  fs.Delete(temporary_);
-  done_ = true;
+  return file_->Commit();
 }
 
 // ---- Special folders

@@ -3,20 +3,12 @@
 //
 // Every disk operation goes through a small file-system service, so that a
 // test can make any step fail or stop; the desktop's service works on the
-// real disk.
+// real disk. A call that fails leaves the system's reason in errno.
 //
-// A text file is written safely: CreateTextFile gives a stream that writes
-// to a new file of its own beside the target, and Close completes that file
-// on the disk and only then puts it in the target's place, in one step. Until
-// Close succeeds the earlier file stays exactly as it was, and a failure at
-// any step leaves it so. A save killed before that step leaves its new file
-// behind; CreateTextFile removes those of the same target that have stood
-// for some minutes (a fresh one may be a running copy's save in progress).
-//
-// The new file takes over the earlier one's permission bits and, where the
-// process may give it that group, its group; at no moment is it open to
-// anyone the earlier file was closed to. A file written where none stood
-// gets the usual mode of a new file (0666 less the umask).
+// A text file is written safely, through a FileReplacement (see
+// FileReplacement.h): a new file of its own beside the target takes the
+// target's place only once it is complete on the disk, and only ever in
+// the place of a regular file or of nothing.
 #pragma once
 
 #include <cstddef>
@@ -45,9 +37,14 @@ class IFileSystem {
   // At most maxBytes from the start of a regular file; false when the path
   // is no regular file or cannot be read.
   virtual bool ReadStart(const std::string& path, size_t maxBytes, std::string& bytes) = 0;
-  // The file a symbolic link finally leads to; the path itself when it is no
-  // link or leads nowhere.
-  virtual std::string ResolveLinks(const std::string& path) = 0;
+  // What stands at a path, the item itself (a link is not followed).
+  enum class Kind { None, Regular, Link, Folder, Other };
+  // False when that cannot be told (a folder on the way that cannot be
+  // searched, or is no folder).
+  virtual bool KindOf(const std::string& path, Kind& kind) = 0;
+  // What a symbolic link holds, as it was written; false when the path is
+  // no link.
+  virtual bool LinkTarget(const std::string& path, std::string& target) = 0;
   // Creates the folder and every missing folder above it.
   virtual bool CreateFolders(const std::string& path) = 0;
   // The permission bits and group of a file, a link followed; false when
@@ -56,6 +53,9 @@ class IFileSystem {
   // Creates a file that must not exist yet, with the permission bits of
   // mode less the umask, and opens it for writing.
   virtual Handle CreateNew(const std::string& path, uint32_t mode) = 0;
+  // Opens an existing regular file for writing at its start, neither
+  // truncated nor created, a link not followed; kNoHandle otherwise.
+  virtual Handle OpenExisting(const std::string& path) = 0;
   // Gives the open file to a group; its owner stays. False when the
   // process may not.
   virtual bool SetGroup(Handle file, uint32_t group) = 0;
@@ -64,6 +64,8 @@ class IFileSystem {
   virtual bool SetMode(Handle file, uint32_t mode) = 0;
   // Writes all of the bytes.
   virtual bool Write(Handle file, const char* data, size_t size) = 0;
+  // Cuts the open file to size bytes.
+  virtual bool Truncate(Handle file, uint64_t size) = 0;
   // Puts what was written on the disk.
   virtual bool Sync(Handle file) = 0;
   // Closes the file; false when the system reports a late write error.
@@ -86,6 +88,7 @@ IFileSystem& RuntimeFileSystem();
 IFileSystem& RuntimeDesktopFileSystem();
 void RuntimeSetFileSystem(IFileSystem* service);  // nullptr: the desktop's again
 
+class FileReplacement;
 class TextInputStream;
 class TextOutputStream;
 
@@ -104,11 +107,11 @@ class FolderItem {
   // A stream that reads the file from its start; null when the file does not
   // exist, is no regular file or cannot be read.
   std::unique_ptr<TextInputStream> OpenAsTextFile() const;
-  // A stream that writes a new, empty file of this name (see the top of this
-  // header); a missing folder is created, and what cut-short saves of this
-  // file left behind is removed. Null when the file cannot be created. A
-  // symbolic link stays in place: the file it leads to is replaced, and its
-  // mode and group are what the new file takes over.
+  // A stream that writes a new, empty file of this name (see
+  // FileReplacement.h); a missing folder of this path is created. Null when
+  // the file cannot be created, or something other than a regular file
+  // stands there. A symbolic link stays in place: the file it leads to is
+  // written.
   std::unique_ptr<TextOutputStream> CreateTextFile() const;
 
  private:
@@ -143,7 +146,8 @@ class TextInputStream {
 
 // Writes lines, each followed by the platform's line delimiter, to a new
 // file that takes the target's place when Close succeeds. A stream that is
-// destroyed without Close leaves the target as it was.
+// destroyed without Close leaves the target as it was (unless the file could
+// only be written in place).
 class TextOutputStream {
  public:
   static constexpr const char* kDelimiter = "\n";
@@ -159,11 +163,9 @@ class TextOutputStream {
 
  private:
   friend class FolderItem;
-  TextOutputStream(std::string target, std::string temporary, IFileSystem::Handle file);
-  void Discard();
+  explicit TextOutputStream(std::unique_ptr<FileReplacement> file);
 
-  std::string target_, temporary_;
-  IFileSystem::Handle file_;
+  std::unique_ptr<FileReplacement> file_;
   bool failed_ = false, done_ = false;
 };
 

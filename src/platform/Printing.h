@@ -46,7 +46,8 @@ class PrinterGraphics : public Graphics {
  public:
   // Takes a print job that is set up with its destination; starts the first
   // page. Check Active(): a destination that cannot be opened gives an
-  // inactive surface.
+  // inactive surface, and the operator is told why (a PDF file by the name
+  // chosen). A PDF file is written as FileReplacement.h describes.
   explicit PrinterGraphics(std::unique_ptr<PrintJob> job);
   // Ends the job: the pages go to the printer or the file. When that
   // fails, or the chosen range holds none of the pages, the operator is
@@ -67,14 +68,17 @@ class PrinterGraphics : public Graphics {
   bool Begin();
   void PlacePageBox();
   void PrintKeptPages();
+  void Complete();
+  void GiveUp(const std::string& why);
+  std::string NotOpenedText() const;
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
 
 // A page surface that writes its pages to a PDF file (the sheet of setup,
 // or US Letter), printed as if the operator had made the given choices in
-// the dialog; nothing when the file cannot be written or the printing
-// module cannot be loaded.
+// the dialog; nothing when the printing module cannot be loaded, or the
+// file cannot be written (the operator is then told why).
 std::unique_ptr<PrinterGraphics> RuntimeNewPdfPageSurface(const std::string& path,
                                                           const PrinterSetup* setup = nullptr,
                                                           const PrintChoices& choices = PrintChoices());

@@ -16,17 +16,18 @@ class QWidget;
 
 // One print job. Lay the pages out for Device() and paint on it with one
 // device unit to the point; once the painter has ended, Finish hands the
-// pages on. A job that is given up is discarded instead.
+// pages on.
 //
-// A job for a PDF file writes a file of its own beside the destination and
-// puts it in the destination's place only when it was written whole, so
-// that a failed print leaves no broken file behind and a file that stood
-// there before stays as it was.
+// A job for a PDF file only prints: the program owns the file (see
+// FileReplacement.h). It asks the job for the destination the operator
+// chose and hands it the path to write to before the painter begins.
 class PrintJob {
  public:
   virtual ~PrintJob() = default;
-  // False when the destination cannot be written at all.
-  virtual bool Ready() const = 0;
+  // The PDF file chosen, as a native path; empty for a printer.
+  virtual QString PdfDestination() const = 0;
+  // The file the PDF writer opens by name and writes.
+  virtual void WritePdfTo(const QString& path) = 0;
   virtual QPaintDevice* Device() = 0;
   virtual bool NewPage() = 0;
   virtual double Resolution() const = 0;
@@ -36,11 +37,10 @@ class PrintJob {
   // the copies the printer does not make on its own, their collation, the
   // page order, the range of pages and its odd or even pages.
   virtual PrintChoices Choices() const = 0;
-  // After the painter has ended: true when the pages went to the printer
-  // or into the file whole.
+  // After the painter has ended: true when the pages went to the printer,
+  // or the PDF writer reported no error (whether the file is whole is the
+  // program's to check).
   virtual bool Finish() = 0;
-  // Nothing is printed; a painter that ran on the job has ended.
-  virtual void Discard() = 0;
 };
 
 class PrintSupport {

@@ -1,80 +1,17 @@
 // The printing module: Qt's printer and print dialog.
-#include <QDir>
 #include <QEvent>
-#include <QFile>
-#include <QFileInfo>
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrintEngine>
 #include <QPrinter>
-#include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QWidget>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
 
 #include "platform/internal/PrintModule.h"
 
 namespace {
-
-// A file of its own beside path, created empty for the PDF writer to fill;
-// empty when the folder takes no new file.
-QString NewFileBeside(const QString& path) {
-  const QFileInfo target(path);
-  const QDir folder = target.absoluteDir();
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const QString name = QStringLiteral(".%1.%2.part")
-                             .arg(target.fileName())
-                             .arg(QRandomGenerator::global()->generate(), 8, 36, QLatin1Char('0'));
-    QFile file(folder.filePath(name));
-    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return file.fileName();
-    if (!file.exists()) break;  // not a name taken by chance: the folder refuses
-  }
-  return QString();
-}
-
-// True when the PDF file was written whole: the trailer at its end points
-// at the cross-reference table, and every object stands where the table
-// says. A write that failed part way (a full disk, a file size limit)
-// leaves either no trailer or objects away from their places.
-bool IsWholePdf(QFile& file) {
-  const QByteArray pdf = file.readAll();
-  if (!pdf.startsWith("%PDF-")) return false;
-  static const QRegularExpression tail(QStringLiteral("startxref\\s+(\\d+)\\s+%%EOF\\s*$"));
-  const QRegularExpressionMatch end = tail.match(QString::fromLatin1(pdf.right(64)));
-  if (!end.hasMatch()) return false;
-  bool ok = false;
-  const qsizetype xref = end.captured(1).toLongLong(&ok);
-  if (!ok || xref <= 0 || xref >= pdf.size() || pdf.mid(xref, 4) != "xref") return false;
-  // Subsections "first count", each followed by count entries
-  // "offset generation n|f", up to the trailer.
-  const QList<QByteArray> lines = pdf.mid(xref).split('\n');
-  int at = 1;
-  int objects = 0;
-  while (at < lines.size() && !lines[at].startsWith("trailer")) {
-    const QList<QByteArray> head = lines[at++].simplified().split(' ');
-    if (head.size() != 2) return false;
-    const int first = head[0].toInt(&ok);
-    if (!ok) return false;
-    const int count = head[1].toInt(&ok);
-    if (!ok || count < 0 || at + count > lines.size()) return false;
-    for (int i = 0; i < count; ++i) {
-      const QList<QByteArray> entry = lines[at++].simplified().split(' ');
-      if (entry.size() != 3) return false;
-      if (entry[2] != "n") continue;
-      const qsizetype offset = entry[0].toLongLong(&ok);
-      if (!ok || offset <= 0 || offset >= xref) return false;
-      const QByteArray object = QByteArray::number(first + i) + ' ' + QByteArray::number(entry[1].toInt()) + " obj";
-      if (pdf.mid(offset, object.size()) != object) return false;
-      ++objects;
-    }
-  }
-  return at < lines.size() && objects > 0;
-}
 
 // Qt's print dialog hands a CUPS printer's page set (odd or even pages) to
 // CUPS as the job option "page-set", which CUPS applies by position in the
@@ -130,7 +67,6 @@ class KeepOnScreen : public QObject {
 class QtPrintJob : public PrintJob {
  public:
   QtPrintJob() : printer_(QPrinter::HighResolution) {}
-  ~QtPrintJob() override { Discard(); }
 
   QPrinter& Printer() { return printer_; }
 
@@ -146,20 +82,11 @@ class QtPrintJob : public PrintJob {
     if (sheet.width() > 0 && sheet.height() > 0) printer_.setPageSize(QPageSize(sheet, QPageSize::Point));
   }
 
-  // A PDF file is written beside its destination first (see PrintModule.h).
-  void WriteBesideTheFile() {
-    if (printer_.outputFormat() != QPrinter::PdfFormat) return;
-    target_ = printer_.outputFileName();
-    // A link in the destination's place stays a link: the file it leads to
-    // is the one written.
-    const QFileInfo destination(target_);
-    if (destination.isSymLink())
-      target_ = destination.exists() ? destination.canonicalFilePath() : destination.symLinkTarget();
-    partial_ = NewFileBeside(target_);
-    printer_.setOutputFileName(partial_);
+  QString PdfDestination() const override {
+    return printer_.outputFormat() == QPrinter::PdfFormat ? printer_.outputFileName() : QString();
   }
+  void WritePdfTo(const QString& path) override { printer_.setOutputFileName(path); }
 
-  bool Ready() const override { return printer_.outputFormat() != QPrinter::PdfFormat || !partial_.isEmpty(); }
   QPaintDevice* Device() override { return &printer_; }
   bool NewPage() override { return printer_.newPage(); }
   double Resolution() const override { return printer_.resolution(); }
@@ -181,36 +108,11 @@ class QtPrintJob : public PrintJob {
 
   void SetPages(PageSet pages) { pages_ = pages; }
 
-  bool Finish() override {
-    if (partial_.isEmpty()) return printer_.printerState() != QPrinter::Error;
-    QFile file(partial_);
-    const bool whole = file.open(QIODevice::ReadOnly) && ::fsync(file.handle()) == 0 && IsWholePdf(file);
-    file.close();
-    if (!whole) {
-      Discard();
-      return false;
-    }
-    // In the destination's place at once: a file that stood there keeps
-    // its permissions.
-    if (QFile::exists(target_)) QFile::setPermissions(partial_, QFile::permissions(target_));
-    if (std::rename(QFile::encodeName(partial_).constData(), QFile::encodeName(target_).constData()) != 0) {
-      Discard();
-      return false;
-    }
-    partial_.clear();
-    return true;
-  }
-
-  void Discard() override {
-    if (partial_.isEmpty()) return;
-    QFile::remove(partial_);
-    partial_.clear();
-  }
+  bool Finish() override { return printer_.printerState() != QPrinter::Error; }
 
  private:
   QPrinter printer_;
   PageSet pages_ = PageSet::All;  // no printer setting holds it: the program picks the pages
-  QString target_, partial_;
 };
 
 class QtPrintSupport : public PrintSupport {
@@ -229,7 +131,6 @@ class QtPrintSupport : public PrintSupport {
     }
     job->SetPages(choices.Pages);
     job->PrepareForPoints(sheet);
-    job->WriteBesideTheFile();
     return job;
   }
 
@@ -251,7 +152,6 @@ class QtPrintSupport : public PrintSupport {
     }
     job->SetPages(TakePageSetFromTheJob(job->Printer()));
     job->PrepareForPoints(QSizeF());
-    job->WriteBesideTheFile();
     return job;
   }
 };

@@ -1,12 +1,17 @@
 #include "platform/testing/FileFakes.h"
 
+#include <algorithm>
+#include <cerrno>
+
 const char* FileStepName(FileStep step) {
   switch (step) {
     case FileStep::CreateFolders: return "CreateFolders";
     case FileStep::Create: return "Create";
+    case FileStep::Open: return "Open";
     case FileStep::Group: return "Group";
     case FileStep::Mode: return "Mode";
     case FileStep::Write: return "Write";
+    case FileStep::Truncate: return "Truncate";
     case FileStep::Sync: return "Sync";
     case FileStep::Close: return "Close";
     case FileStep::Rename: return "Rename";
@@ -19,7 +24,9 @@ bool FaultyFileSystem::Enter(FileStep step) {
   steps.push_back(step);
   if (beforeStep) beforeStep(step);
   const int call = ++calls_[step];
-  return failing_ && step == failStep_ && call >= failFrom_;
+  if (!failing_ || step != failStep_ || call < failFrom_) return false;
+  errno = EIO;
+  return true;
 }
 
 bool FaultyFileSystem::CreateFolders(const std::string& path) {
@@ -30,6 +37,16 @@ bool FaultyFileSystem::CreateFolders(const std::string& path) {
 IFileSystem::Handle FaultyFileSystem::CreateNew(const std::string& path, uint32_t mode) {
   if (Enter(FileStep::Create)) return kNoHandle;
   return desktop().CreateNew(path, mode);
+}
+
+IFileSystem::Handle FaultyFileSystem::OpenExisting(const std::string& path) {
+  if (Enter(FileStep::Open)) return kNoHandle;
+  return desktop().OpenExisting(path);
+}
+
+bool FaultyFileSystem::Truncate(Handle file, uint64_t size) {
+  if (Enter(FileStep::Truncate)) return false;
+  return desktop().Truncate(file, size);
 }
 
 bool FaultyFileSystem::SetGroup(Handle file, uint32_t group) {
@@ -119,12 +136,35 @@ bool MemoryFileSystem::CreateFolders(const std::string& path) {
 }
 
 IFileSystem::Handle MemoryFileSystem::CreateNew(const std::string& path, uint32_t mode) {
-  if (files.count(path) || folders.count(path) || !folders.count(FolderOf(path))) return kNoHandle;
+  if (files.count(path) || folders.count(path) || !folders.count(FolderOf(path))) {
+    errno = folders.count(FolderOf(path)) ? EEXIST : ENOENT;
+    return kNoHandle;
+  }
   files[path] = File({}, mode & 07777 & ~umask, group);
   const Handle handle = next_++;
   open_[handle] = path;
   Changed();
   return handle;
+}
+
+IFileSystem::Handle MemoryFileSystem::OpenExisting(const std::string& path) {
+  if (!files.count(path)) return kNoHandle;
+  const Handle handle = next_++;
+  open_[handle] = path;
+  return handle;
+}
+
+bool MemoryFileSystem::KindOf(const std::string& path, Kind& kind) {
+  kind = files.count(path) ? Kind::Regular : folders.count(path) ? Kind::Folder : Kind::None;
+  return true;
+}
+
+bool MemoryFileSystem::Truncate(Handle file, uint64_t size) {
+  File* f = OpenFile(file);
+  if (!f) return false;
+  f->bytes.resize(std::min<size_t>(f->bytes.size(), size_t(size)));
+  Changed();
+  return true;
 }
 
 MemoryFileSystem::File* MemoryFileSystem::OpenFile(Handle file) {

@@ -11,12 +11,12 @@
 #include "platform/Files.h"
 
 // The steps of writing a file, as the file system sees them.
-enum class FileStep { CreateFolders, Create, Group, Mode, Write, Sync, Close, Rename, SyncFolder };
+enum class FileStep { CreateFolders, Create, Open, Group, Mode, Write, Truncate, Sync, Close, Rename, SyncFolder };
 const char* FileStepName(FileStep step);
 
 // The desktop's file system, with a failure at a chosen step and a hook run
-// before every step. A failing Write puts half of its bytes on the disk
-// first, as a full disk would.
+// before every step. A failing step reports EIO; a failing Write puts half
+// of its bytes on the disk first, as a full disk would.
 class FaultyFileSystem : public IFileSystem {
  public:
   FaultyFileSystem() { RuntimeSetFileSystem(this); }
@@ -37,13 +37,18 @@ class FaultyFileSystem : public IFileSystem {
   bool ReadStart(const std::string& path, size_t maxBytes, std::string& bytes) override {
     return desktop().ReadStart(path, maxBytes, bytes);
   }
-  std::string ResolveLinks(const std::string& path) override { return desktop().ResolveLinks(path); }
+  bool KindOf(const std::string& path, Kind& kind) override { return desktop().KindOf(path, kind); }
+  bool LinkTarget(const std::string& path, std::string& target) override {
+    return desktop().LinkTarget(path, target);
+  }
   bool AccessOf(const std::string& path, Access& access) override { return desktop().AccessOf(path, access); }
   bool CreateFolders(const std::string& path) override;
   Handle CreateNew(const std::string& path, uint32_t mode) override;
+  Handle OpenExisting(const std::string& path) override;
   bool SetGroup(Handle file, uint32_t group) override;
   bool SetMode(Handle file, uint32_t mode) override;
   bool Write(Handle file, const char* data, size_t size) override;
+  bool Truncate(Handle file, uint64_t size) override;
   bool Sync(Handle file) override;
   bool CloseHandle(Handle file) override;
   bool Rename(const std::string& from, const std::string& to) override;
@@ -93,13 +98,16 @@ class MemoryFileSystem : public IFileSystem {
   bool Exists(const std::string& path) override { return files.count(path) > 0 || folders.count(path) > 0; }
   bool Delete(const std::string& path) override;
   bool ReadStart(const std::string& path, size_t maxBytes, std::string& bytes) override;
-  std::string ResolveLinks(const std::string& path) override { return path; }
+  bool KindOf(const std::string& path, Kind& kind) override;
+  bool LinkTarget(const std::string&, std::string&) override { return false; }  // no links here
   bool AccessOf(const std::string& path, Access& access) override;
   bool CreateFolders(const std::string& path) override;
   Handle CreateNew(const std::string& path, uint32_t mode) override;
+  Handle OpenExisting(const std::string& path) override;
   bool SetGroup(Handle file, uint32_t group) override;
   bool SetMode(Handle file, uint32_t mode) override;
   bool Write(Handle file, const char* data, size_t size) override;
+  bool Truncate(Handle file, uint64_t size) override;
   bool Sync(Handle file) override { return open_.count(file) > 0; }
   bool CloseHandle(Handle file) override { return open_.erase(file) > 0; }
   bool Rename(const std::string& from, const std::string& to) override;
