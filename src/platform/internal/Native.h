@@ -43,6 +43,7 @@ class NativeWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   Window& owner_;
