@@ -256,6 +256,10 @@ void Window::Close() {
     if (auto* t = dynamic_cast<Timer*>(c.get())) t->Stop();
   const bool handsOver = native_->isModal() || native_->isActiveWindow();
   native_->hide();
+  // A window closed before the window system had mapped it would otherwise
+  // still be activated once it had: the toolkit would take that hidden
+  // window for the active one, and the keys would go nowhere.
+  native_->ReleaseNativeWindow();
   // Without a window manager nothing else gives the keyboard back, and a
   // modal window that goes before its own activation was carried out leaves
   // the toolkit's active window unset while the window it blocked holds
