@@ -191,11 +191,10 @@ void Window::MarkInFront() {
   inFront_ = ++latest;
 }
 
-Window* Window::FrontOtherWindow() const {
+Window* Window::FrontShownWindow() {
   Window* front = nullptr;
   for (const auto& o : OpenList())
-    if (o.window != this && o.window->IsShown() && (!front || o.window->inFront_ > front->inFront_))
-      front = o.window;
+    if (o.window->IsShown() && (!front || o.window->inFront_ > front->inFront_)) front = o.window;
   return front;
 }
 
@@ -209,7 +208,7 @@ void Window::ComeForward() {
 
 void Window::HandActivationOn() {
   if (QWidget* active = QApplication::activeWindow(); active && active->isVisible()) return;
-  Window* next = FrontOtherWindow();
+  Window* next = FrontShownWindow();
   if (!next) return;
   next->ComeForward();
   // When the input focus never left that window, no focus event will come
@@ -223,7 +222,7 @@ void Window::Show() {
     // Transient for the window it blocks, so that the window manager keeps
     // the two together: minimised, restored and raised as one, rather than
     // the blocked window left without anything on screen to explain it.
-    Window* blocked = FrontOtherWindow();
+    Window* blocked = FrontShownWindow();
     native_->winId();  // the native window, to take the transient parent
     if (QWindow* handle = native_->windowHandle())
       handle->setTransientParent(blocked ? blocked->Native()->windowHandle() : nullptr);

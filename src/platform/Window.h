@@ -103,11 +103,11 @@ class Window : public DesignObject {
   // Recorded each time the window is brought forward or activated; the
   // shown window with the latest is the one in front.
   void MarkInFront();
-  // The shown open window in front of the others, leaving out this one.
-  Window* FrontOtherWindow() const;
-  // After this window went: the one in front of the others becomes active,
+  // The shown open window in front of the others.
+  static Window* FrontShownWindow();
+  // After a window went: the one in front of the others becomes active,
   // unless another already is.
-  void HandActivationOn();
+  static void HandActivationOn();
   void ApplyFrameFlags();
   void ApplySize();
   // Where the content stands, when the window has a place: one the code
