@@ -416,6 +416,42 @@ class PlatformTest : public QObject {
     unplacedBar = nullptr;
   }
 
+  // Show and SetFocus bring a window to the front, which a minimised one
+  // only reaches restored.
+  void broughtForwardIsRestored_data() {
+    QTest::addColumn<bool>("byShow");
+    QTest::newRow("Show") << true;
+    QTest::newRow("SetFocus") << false;
+  }
+  void broughtForwardIsRestored() {
+    QFETCH(bool, byShow);
+    Window& w = RuntimeWindowInstance<Other>();
+    w.Native()->showMinimized();
+    QVERIFY(w.Native()->isMinimized());
+    byShow ? w.Show() : w.SetFocus();
+    QVERIFY(!w.Native()->isMinimized());
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), w.Native(), 5000);
+  }
+
+  // A modal window is transient for the window in front when it is shown,
+  // which is the one last brought forward, not the one last opened; when it
+  // closes, that window is the active one again.
+  void modalWindowStaysWithTheWindowItBlocks() {
+    Probe& blocked = ProbeInstance();
+    Window& other = RuntimeWindowInstance<Other>();
+    blocked.SetFocus();
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), blocked.Native(), 5000);
+
+    Window& modal = RuntimeWindowInstance<Unplaced>();
+    QVERIFY(modal.Native()->isModal());
+    QCOMPARE(modal.Native()->windowHandle()->transientParent(), blocked.Native()->windowHandle());
+    QCOMPARE(other.Native()->windowHandle()->transientParent(), nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), modal.Native(), 5000);
+
+    modal.Close();
+    QCOMPARE(QApplication::activeWindow(), blocked.Native());
+  }
+
   void eventBindingIsChecked() {
     Probe& w = ProbeInstance();
     Control& button = w.ControlByName("Button");

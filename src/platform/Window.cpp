@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <map>
@@ -91,6 +92,12 @@ Window* RuntimeFrontWindow() {
 NativeWindow::NativeWindow(Window& owner) : QMainWindow(nullptr), owner_(owner) {
   setAttribute(Qt::WA_DeleteOnClose, false);
   setCentralWidget(new QWidget(this));
+}
+
+// The window manager or the operator made it the active window.
+void NativeWindow::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) owner_.MarkInFront();
 }
 
 void NativeWindow::closeEvent(QCloseEvent* event) {
@@ -179,19 +186,56 @@ void Window::ApplySize() {
   if (QLayout* layout = native_->layout()) layout->activate();
 }
 
-void Window::Show() {
-  if (!open_) return;
-  native_->show();
+void Window::MarkInFront() {
+  static uint64_t latest = 0;
+  inFront_ = ++latest;
+}
+
+Window* Window::FrontShownWindow() {
+  Window* front = nullptr;
+  for (const auto& o : OpenList())
+    if (o.window->IsShown() && (!front || o.window->inFront_ > front->inFront_)) front = o.window;
+  return front;
+}
+
+void Window::ComeForward() {
+  // Shown again is not enough for a minimised window: it stays an icon.
+  if (native_->isMinimized()) native_->setWindowState(native_->windowState() & ~Qt::WindowMinimized);
   native_->raise();
   native_->activateWindow();
+  MarkInFront();
+}
+
+void Window::HandActivationOn() {
+  if (QWidget* active = QApplication::activeWindow(); active && active->isVisible()) return;
+  Window* next = FrontShownWindow();
+  if (!next) return;
+  next->ComeForward();
+  // When the input focus never left that window, no focus event will come
+  // to tell the toolkit: it is told here.
+  QApplication::setActiveWindow(next->Native());
+}
+
+void Window::Show() {
+  if (!open_) return;
+  if (native_->isModal() && !native_->isVisible()) {
+    // Transient for the window it blocks, so that the window manager keeps
+    // the two together: minimised, restored and raised as one, rather than
+    // the blocked window left without anything on screen to explain it.
+    Window* blocked = FrontShownWindow();
+    native_->winId();  // the native window, to take the transient parent
+    if (QWindow* handle = native_->windowHandle())
+      handle->setTransientParent(blocked ? blocked->Native()->windowHandle() : nullptr);
+  }
+  native_->show();
+  ComeForward();
 }
 
 bool Window::IsShown() const { return native_->isVisible(); }
 
 void Window::SetFocus() {
   if (!open_) return;
-  native_->raise();
-  native_->activateWindow();
+  ComeForward();
 }
 
 void Window::CloseFromUser() {
@@ -209,7 +253,17 @@ void Window::Close() {
   Unregister(this);
   for (auto& c : controls_)
     if (auto* t = dynamic_cast<Timer*>(c.get())) t->Stop();
+  const bool handsOver = native_->isModal() || native_->isActiveWindow();
   native_->hide();
+  // A window closed before the window system had mapped it would otherwise
+  // still be activated once it had: the toolkit would take that hidden
+  // window for the active one, and the keys would go nowhere.
+  native_->ReleaseNativeWindow();
+  // Without a window manager nothing else gives the keyboard back, and a
+  // modal window that goes before its own activation was carried out leaves
+  // the toolkit's active window unset while the window it blocked holds
+  // the input focus: that window would look active and take no keys.
+  if (handsOver) HandActivationOn();
   // Watched through its native window: if everything was discarded first,
   // the call finds nothing and never meets a newer window at this address.
   QMetaObject::invokeMethod(

@@ -41,9 +41,14 @@ class Window : public DesignObject {
   // Runs the build; the single-instance accessor calls it once.
   void Constructor();
 
-  void Show();      // shows the window and brings it to the front
-  void Close();     // raises the Close event, then the window is gone
-  void SetFocus();  // makes it the active window
+  // Shows the window and brings it to the front, restored if it was
+  // minimised. A modal window stays with the window it blocks: the one in
+  // front of the others when it is shown.
+  void Show();
+  // Raises the Close event, then the window is gone; when it was the active
+  // one (or modal), the window in front of the others becomes active.
+  void Close();
+  void SetFocus();  // makes it the active window, restored if minimised
 
   // The top-left corner of the window's content in screen pixels (the
   // title bar and, on Linux, the menu bar stand outside it). Until Top or
@@ -99,6 +104,15 @@ class Window : public DesignObject {
  private:
   friend class NativeWindow;
   void CloseFromUser();  // the close box
+  void ComeForward();    // restored, raised and activated
+  // Recorded each time the window is brought forward or activated; the
+  // shown window with the latest is the one in front.
+  void MarkInFront();
+  // The shown open window in front of the others.
+  static Window* FrontShownWindow();
+  // After a window went: the one in front of the others becomes active,
+  // unless another already is.
+  static void HandActivationOn();
   void ApplyFrameFlags();
   void ApplySize();
   // Where the content stands, when the window has a place: one the code
@@ -127,6 +141,7 @@ class Window : public DesignObject {
   std::optional<int32_t> givenTop_, givenLeft_;
   int32_t placedX_ = 0, placedY_ = 0;
   std::optional<std::pair<int32_t, int32_t>> homePlace_;  // top, left
+  uint64_t inFront_ = 0;
   bool open_ = false, building_ = false, closing_ = false;
 };
 

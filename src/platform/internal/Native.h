@@ -40,9 +40,13 @@ class NativeWindow : public QMainWindow {
  public:
   explicit NativeWindow(Window& owner);
   Window& Owner() const { return owner_; }
+  // Gives the window system's window back; nothing it still had pending
+  // (an activation waiting for the window to be mapped) can come after.
+  void ReleaseNativeWindow() { destroy(); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   Window& owner_;

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The update check ending with an empty answer, over and over: the update
+# window shows and goes at once, and each time the control panel must take
+# its shortcuts straight away (Ctrl+P opens the print dialog), with no click
+# to wake it. Both shapes of an empty answer: a server that closes without a
+# byte, and one that answers with Content-Length: 0.
+source "$(dirname "$0")/lib.sh"
+
+: "${SERVALO_FEED_SERVER:?the feed server of the build}"
+: "${SERVALO_LOCAL_FEED_PROGRAM:?the program with a feed on a host of the test}"
+ROUNDS=${E2E_ROUNDS:-30}
+
+e2e_start_xvfb
+export CUPS_SERVER="$E2E_TMP/no-print-server"
+FEED_PID=
+trap '[ -n "$FEED_PID" ] && kill "$FEED_PID" 2>/dev/null; e2e_cleanup' EXIT
+
+# Starts the feed server answering as $1 and the program pointed at it.
+start_with_feed() {
+  rm -f "$E2E_TMP/port"
+  "$SERVALO_FEED_SERVER" "$1" >"$E2E_TMP/port" 2>"$E2E_TMP/server.log" &
+  FEED_PID=$!
+  for _ in $(seq 200); do
+    [ -s "$E2E_TMP/port" ] && break
+    sleep 0.05
+  done
+  [ -s "$E2E_TMP/port" ] || e2e_fail "the feed server did not start"
+  SERVALO_TEST_WEB_HOST="127.0.0.1:$(head -1 "$E2E_TMP/port")" e2e_start_app "$SERVALO_LOCAL_FEED_PROGRAM"
+  PANEL=$(e2e_wait_window "Servalo" 30) || e2e_fail "no control panel"
+}
+
+stop() {
+  xdotool key --clearmodifiers ctrl+q
+  [ "$(e2e_wait_exit 30)" = 0 ] || e2e_fail "Ctrl+Q did not end the program"
+  kill "$FEED_PID" 2>/dev/null
+  wait "$FEED_PID" 2>/dev/null
+  FEED_PID=
+}
+
+# Check for Update > Check Now from the keyboard (the menu stands last but
+# one: Left from File wraps round to Help), then the version window's
+# default button; the empty answer closes the update window.
+check_once() {
+  xdotool key --clearmodifiers --delay 60 alt+f Left Left Return
+  e2e_wait_window "Self Test" 10 >/dev/null || e2e_fail "$1: Check Now showed no version window"
+  xdotool key --clearmodifiers Return
+  e2e_wait_gone "Self Test" 10 || e2e_fail "$1: the version window stayed"
+  e2e_wait_gone "Update" 10 || e2e_fail "$1: the update window stayed"
+}
+
+# The first shortcut that nothing answers fails the test.
+shortcut_answers() {
+  xdotool key --clearmodifiers ctrl+p
+  e2e_wait_window "Print" 5 >/dev/null ||
+    e2e_fail "$1: Ctrl+P did nothing after the check (X focus: $(xdotool getwindowfocus 2>&1))"
+  xdotool key --clearmodifiers Escape
+  e2e_wait_gone Print 10 || e2e_fail "$1: Escape left the print dialog open"
+  # With no window manager, nothing gives the panel the focus back after
+  # the print dialog; the next round starts from the panel, as it would on
+  # a desktop.
+  xdotool windowfocus --sync "$PANEL" || e2e_fail "$1: could not focus the control panel"
+}
+
+for shape in hangup zero; do
+  start_with_feed "$shape"
+  for round in $(seq "$ROUNDS"); do
+    check_once "$shape, round $round"
+    shortcut_answers "$shape, round $round"
+  done
+  stop
+done
+echo "PASS"
