@@ -20,6 +20,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <utility>
 
 #include "platform/Design.h"
@@ -63,8 +64,32 @@ QIcon WindowIcon() {
 // there (and nobody reading).
 int endRequestPipe[2] = {-1, -1};
 
-void OnEndRequest(int) {
+// The program's own quit takes milliseconds. A request that has waited
+// this long was not carried out: the user-interface thread hangs (in a
+// blocking call of the toolkit's, say). A further request then ends the
+// process as the system would have without the handler, so that a hung
+// program can still be ended as usual, while a second signal during an
+// ordinary save changes nothing.
+constexpr time_t kUnansweredSeconds = 3;
+volatile sig_atomic_t endRequested = 0;
+timespec firstEndRequest{};  // written only by the handler, while the signals are blocked
+
+void OnEndRequest(int signal) {
   const int savedErrno = errno;
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  if (!endRequested) {
+    firstEndRequest = now;
+    endRequested = 1;
+  } else if (now.tv_sec - firstEndRequest.tv_sec > kUnansweredSeconds ||
+             (now.tv_sec - firstEndRequest.tv_sec == kUnansweredSeconds &&
+              now.tv_nsec >= firstEndRequest.tv_nsec)) {
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    ::sigaction(signal, &byDefault, nullptr);
+    // Blocked while this handler runs: it ends the process once it returns.
+    ::raise(signal);
+  }
   const char byte = 0;
   [[maybe_unused]] const ssize_t written = ::write(endRequestPipe[1], &byte, 1);
   errno = savedErrno;
@@ -87,7 +112,8 @@ void QuitWhenNoDialogRuns() {
 
 // Installs the handlers and has the event loop watch their pipe. A request
 // while a quit is already under way (a second signal during the save) is
-// ignored. A signal that the program was started with ignored (nohup, a
+// ignored, unless the first has not been carried out for some seconds (see
+// kUnansweredSeconds). A signal that the program was started with ignored (nohup, a
 // script's background job) stays ignored.
 void TakeEndRequests() {
   if (endRequestPipe[0] >= 0 || ::pipe2(endRequestPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
@@ -105,7 +131,9 @@ void TakeEndRequests() {
     if (::sigaction(signal, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) continue;
     action = {};
     action.sa_handler = OnEndRequest;
+    // One handler at a time: the first request's moment is written once.
     sigemptyset(&action.sa_mask);
+    for (const int other : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&action.sa_mask, other);
     action.sa_flags = SA_RESTART;
     ::sigaction(signal, &action, nullptr);
   }

@@ -3,12 +3,15 @@
 # does: the control panel's Close handler saves the settings, and the
 # program ends with status 0. A flood of SIGTERM, some of them during the
 # save, changes nothing of that; nor does a print dialog that is open when
-# the request comes (it is cancelled first).
+# the request comes (it is cancelled first). A program that hangs is ended
+# by a request sent some seconds after the first.
 # $1: the servalo binary.
 source "$(dirname "$0")/lib.sh"
 BIN=$1
 SETTINGS="$XDG_CONFIG_HOME/servalo.txt"
 export CUPS_SERVER="$E2E_TMP/no-print-server"
+# The print dialog proposes print.pdf there.
+export HOME="$E2E_TMP"
 
 e2e_start_xvfb
 
@@ -63,4 +66,24 @@ xdotool key --clearmodifiers ctrl+p
 e2e_wait_window Print 30 >/dev/null || e2e_fail "no print dialog after Ctrl+P"
 kill -TERM "$PID"
 check_saved "SIGTERM during the print dialog"
-echo "PASS: SIGTERM, SIGINT, SIGHUP, a flood of SIGTERM and one during a dialog each saved once and ended with 0"
+# A program that does not answer: the print dialog opens a named pipe put
+# where its PDF file goes, and waits for a reader. A request then waits;
+# one sent after some seconds ends the program as the system would without
+# the handler (SIGTERM's own status, 143), and nothing is written.
+start_and_change
+mkfifo "$HOME/print.pdf"
+xdotool windowfocus --sync "$PANEL" || e2e_fail "cannot focus the panel"
+xdotool key --clearmodifiers ctrl+p
+dialog=$(e2e_wait_window Print 30) || e2e_fail "no print dialog after Ctrl+P"
+xdotool windowfocus --sync "$dialog" key --clearmodifiers Return
+sleep 1
+kill -TERM "$PID"
+sleep 1
+[ -s "$E2E_TMP/status" ] && e2e_fail "the program ended at once, though it could not answer"
+sleep 2.5
+kill -TERM "$PID"
+status=$(e2e_wait_exit 10) || e2e_fail "a hung program still runs after a second SIGTERM"
+[ "$status" = 143 ] || e2e_fail "a hung program ended with status $status"
+[ -e "$SETTINGS" ] && e2e_fail "a hung program wrote its settings: $(cat "$SETTINGS")"
+
+echo "PASS: SIGTERM, SIGINT, SIGHUP, a flood of SIGTERM and one during a dialog each saved once and ended with 0; a hung program ended by a later SIGTERM"
