@@ -633,6 +633,13 @@ class PlatformTest : public QObject {
     QVERIFY(RuntimeMenuCommand("Probe"));
     QCOMPARE(Log().back(), std::string("app"));
     QVERIFY(!RuntimeMenuCommand("Unbound"));
+    // With no window active, the one in front is the one brought forward
+    // last, not the one opened last.
+    w.SetFocus();
+    QApplication::setActiveWindow(nullptr);
+    QCOMPARE(RuntimeFrontWindow(), static_cast<Window*>(&w));
+    QVERIFY(RuntimeMenuCommand("Probe"));
+    QCOMPARE(Log().back(), std::string("Probe.menu"));
   }
 
   void timers() {
