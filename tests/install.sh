@@ -69,7 +69,6 @@ from=$(awk '$6 ~ /\/libservalo-print\.so$/ {print $6}' "/proc/$pid/maps" | sort 
 xdotool windowfocus --sync "$dialog" || fail "could not focus the print dialog"
 xdotool key --clearmodifiers Escape
 e2e_wait_gone Print 30 || fail "Escape left the print dialog open"
-xdotool windowfocus --sync "$panel" || fail "could not focus the control panel again"
 xdotool key --clearmodifiers ctrl+q
 status=$(e2e_wait_exit 30) || fail "the installed program did not quit on Ctrl+Q"
 [ "$status" = 0 ] || fail "the installed program quit with status $status"

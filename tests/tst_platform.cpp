@@ -2,11 +2,13 @@
 // single-instance and build-order rules, menus and command dispatch, timers,
 // the exception boundary and the text operations.
 #include <QApplication>
+#include <QDialog>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -19,6 +21,7 @@
 #include "TestMain.h"
 #include "platform/Controls.h"
 #include "platform/Design.h"
+#include "platform/Dialogs.h"
 #include "platform/Menu.h"
 #include "platform/Text.h"
 #include "platform/Window.h"
@@ -452,6 +455,42 @@ class PlatformTest : public QObject {
     QCOMPARE(QApplication::activeWindow(), blocked.Native());
   }
 
+  // Whichever road opened a modal window that is not a Window, the window
+  // in front (brought forward last, not opened last) is the active one
+  // again once it goes, with no window manager to see to it.
+  void modalDialogHandsTheKeysOn_data() {
+    QTest::addColumn<int>("road");
+    QTest::newRow("message box") << 0;
+    QTest::newRow("message dialog") << 1;
+    QTest::newRow("dialog of the toolkit") << 2;
+  }
+  void modalDialogHandsTheKeysOn() {
+    QFETCH(int, road);
+    Probe& front = ProbeInstance();
+    RuntimeWindowInstance<Other>();
+    front.SetFocus();
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), front.Native(), 5000);
+
+    // Answered as Escape would, once it is up and active.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (dialog && dialog->isVisible() && QApplication::activeWindow() == dialog) dialog->reject();
+    });
+    answer.start(10);
+    if (road == 0) {
+      RuntimeMsgBox("a message");
+    } else if (road == 1) {
+      MessageDialog message;
+      message.Message = "a message";
+      message.ShowModal();
+    } else {
+      QDialog dialog(front.Native());
+      dialog.exec();
+    }
+    QCOMPARE(QApplication::activeWindow(), front.Native());
+  }
+
   void eventBindingIsChecked() {
     Probe& w = ProbeInstance();
     Control& button = w.ControlByName("Button");
@@ -594,6 +633,13 @@ class PlatformTest : public QObject {
     QVERIFY(RuntimeMenuCommand("Probe"));
     QCOMPARE(Log().back(), std::string("app"));
     QVERIFY(!RuntimeMenuCommand("Unbound"));
+    // With no window active, the one in front is the one brought forward
+    // last, not the one opened last.
+    w.SetFocus();
+    QApplication::setActiveWindow(nullptr);
+    QCOMPARE(RuntimeFrontWindow(), static_cast<Window*>(&w));
+    QVERIFY(RuntimeMenuCommand("Probe"));
+    QCOMPARE(Log().back(), std::string("Probe.menu"));
   }
 
   void timers() {

@@ -191,6 +191,7 @@ Runtime::Runtime(int& argc, char** argv) {
     argc = toolkitArgc;
   }
   QApplication::setQuitOnLastWindowClosed(false);
+  RuntimeWatchModalWindows();
   QApplication::setApplicationName("Servalo");
   QApplication::setApplicationVersion(SERVALO_SHORT_VERSION);
   QGuiApplication::setDesktopFileName(QStringLiteral("servalo"));

@@ -83,11 +83,29 @@ Window* RuntimeFrontWindow() {
   if (QWidget* active = QApplication::activeWindow())
     for (const auto& o : OpenList())
       if (o.window->Native() == active) return o.window;
-  // Without an active window (no window manager, tests), the latest shown.
-  for (auto it = OpenList().rbegin(); it != OpenList().rend(); ++it)
-    if (it->window->IsShown()) return it->window;
-  return nullptr;
+  // Without an active window (no window manager, tests), the one in front.
+  return Window::FrontShownWindow();
 }
+
+// Without a window manager nothing gives the keyboard back when a modal
+// window goes: the X focus falls to the root window and no window of the
+// program takes keys. A window manager may do it, or may not (a dialog of
+// the toolkit that goes before the manager has taken it in). Every modal
+// window is seen going here, whichever road opened it.
+class ModalWindowWatch : public QObject {
+ public:
+  using QObject::QObject;
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Hide && watched->isWidgetType()) {
+      auto* widget = static_cast<QWidget*>(watched);
+      if (widget->isWindow() && widget->isModal()) Window::HandActivationOn();
+    }
+    return false;
+  }
+};
+
+void RuntimeWatchModalWindows() { qApp->installEventFilter(new ModalWindowWatch(qApp)); }
 
 NativeWindow::NativeWindow(Window& owner) : QMainWindow(nullptr), owner_(owner) {
   setAttribute(Qt::WA_DeleteOnClose, false);
@@ -208,6 +226,15 @@ void Window::ComeForward() {
 
 void Window::HandActivationOn() {
   if (QWidget* active = QApplication::activeWindow(); active && active->isVisible()) return;
+  // The window that went stood above another modal one, which keeps the
+  // keys: a file chooser over the print dialog.
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal && modal->isVisible() && !dynamic_cast<NativeWindow*>(modal)) {
+    modal->raise();
+    modal->activateWindow();
+    QApplication::setActiveWindow(modal);
+    return;
+  }
   Window* next = FrontShownWindow();
   if (!next) return;
   next->ComeForward();
@@ -253,16 +280,14 @@ void Window::Close() {
   Unregister(this);
   for (auto& c : controls_)
     if (auto* t = dynamic_cast<Timer*>(c.get())) t->Stop();
-  const bool handsOver = native_->isModal() || native_->isActiveWindow();
+  // A modal window is handed on from as it hides, as every modal window is.
+  const bool handsOver = native_->isActiveWindow() && !native_->isModal();
   native_->hide();
   // A window closed before the window system had mapped it would otherwise
   // still be activated once it had: the toolkit would take that hidden
   // window for the active one, and the keys would go nowhere.
   native_->ReleaseNativeWindow();
-  // Without a window manager nothing else gives the keyboard back, and a
-  // modal window that goes before its own activation was carried out leaves
-  // the toolkit's active window unset while the window it blocked holds
-  // the input focus: that window would look active and take no keys.
+  // Without a window manager nothing else gives the keyboard back.
   if (handsOver) HandActivationOn();
   // Watched through its native window: if everything was discarded first,
   // the call finds nothing and never meets a newer window at this address.

@@ -46,7 +46,8 @@ class Window : public DesignObject {
   // front of the others when it is shown.
   void Show();
   // Raises the Close event, then the window is gone; when it was the active
-  // one (or modal), the window in front of the others becomes active.
+  // one, the window in front of the others becomes active (as after every
+  // modal window of the program).
   void Close();
   void SetFocus();  // makes it the active window, restored if minimised
 
@@ -103,6 +104,8 @@ class Window : public DesignObject {
 
  private:
   friend class NativeWindow;
+  friend class ModalWindowWatch;
+  friend Window* RuntimeFrontWindow();
   void CloseFromUser();  // the close box
   void ComeForward();    // restored, raised and activated
   // Recorded each time the window is brought forward or activated; the
@@ -110,8 +113,8 @@ class Window : public DesignObject {
   void MarkInFront();
   // The shown open window in front of the others.
   static Window* FrontShownWindow();
-  // After a window went: the one in front of the others becomes active,
-  // unless another already is.
+  // After a window went: unless another already is active, a modal window
+  // still up becomes active, else the Window in front of the others.
   static void HandActivationOn();
   void ApplyFrameFlags();
   void ApplySize();

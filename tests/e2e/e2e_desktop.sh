@@ -43,7 +43,7 @@ has_icon "$dialog" "the print dialog"
 xdotool windowfocus --sync "$dialog" && xdotool key --clearmodifiers Escape
 e2e_wait_gone Print || e2e_fail "Escape left the print dialog open"
 
-xdotool windowfocus --sync "$panel" || e2e_fail "could not focus the control panel again"
+# The panel has the keys back once the dialog has gone.
 xdotool key --clearmodifiers ctrl+q
 status=$(e2e_wait_exit 30) || e2e_fail "the program did not quit on Ctrl+Q"
 [ "$status" = 0 ] || e2e_fail "exit status $status"

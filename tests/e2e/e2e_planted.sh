@@ -70,7 +70,8 @@ for module in print net; do
   [ "$from" = "$(dirname "$app")/libservalo-$module.so" ] || e2e_fail "libservalo-$module.so came from '$from'"
 done
 
-focus_panel
+# The panel has the keys back once the message and the update window have
+# gone.
 xdotool key --clearmodifiers ctrl+q
 status=$(e2e_wait_exit 30) || e2e_fail "the program did not quit on Ctrl+Q"
 [ "$status" = 0 ] || e2e_fail "exit status $status"

@@ -15,11 +15,11 @@ cd "$E2E_TMP"
 e2e_start_xvfb
 e2e_start_app "$app"
 
-# Ctrl+P on the control panel; the print dialog's id lands in $dialog.
+# Ctrl+P on the control panel; the print dialog's id lands in $dialog. The
+# panel is never given the focus by hand: it has it from the start, and
+# back each time the dialog goes.
 open_print_dialog() {
-  local panel
-  panel=$(e2e_wait_window "Servalo" 30) || e2e_fail "the control panel is gone"
-  xdotool windowfocus --sync "$panel" || e2e_fail "could not focus the control panel"
+  e2e_wait_window "Servalo" 30 >/dev/null || e2e_fail "the control panel is gone"
   xdotool key --clearmodifiers ctrl+p
   dialog=$(e2e_wait_window "Print" 30) || e2e_fail "no print dialog after Ctrl+P"
   xdotool windowfocus --sync "$dialog" || e2e_fail "could not focus the print dialog"
@@ -91,8 +91,7 @@ body() { sed '/^page [0-9]/,$d'; }
 [ "$(body <<<"$first")" = "$(pdftotext "$E2E_TMP/one-copy.pdf" - | body)" ] ||
   e2e_fail "a copy is not the page printed alone: $first"
 
-panel=$(e2e_wait_window "Servalo" 30) || e2e_fail "the control panel is gone"
-xdotool windowfocus --sync "$panel" || e2e_fail "could not focus the control panel again"
+e2e_wait_window "Servalo" 30 >/dev/null || e2e_fail "the control panel is gone"
 xdotool key --clearmodifiers ctrl+q
 
 status=$(e2e_wait_exit 30) || e2e_fail "the program did not quit on Ctrl+Q"

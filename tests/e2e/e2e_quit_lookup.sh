@@ -68,7 +68,7 @@ xdotool windowfocus --sync "$update" || e2e_fail "cannot focus the update window
 xdotool key --clearmodifiers Escape
 e2e_wait_gone Update 10 || e2e_fail "Escape left the update window open"
 
-xdotool windowfocus --sync "$panel" || e2e_fail "cannot focus the panel"
+# The panel has the keys back once the update window has gone.
 start=$(date +%s%N)
 xdotool key --clearmodifiers ctrl+q
 status=$(e2e_wait_exit 5) || e2e_fail "the program still ran 5 s after Ctrl+Q, while its name lookup hung"

@@ -13,7 +13,14 @@ ROUNDS=${E2E_ROUNDS:-30}
 e2e_start_xvfb
 export CUPS_SERVER="$E2E_TMP/no-print-server"
 FEED_PID=
-trap '[ -n "$FEED_PID" ] && kill "$FEED_PID" 2>/dev/null; e2e_cleanup' EXIT
+WM_PID=
+trap '[ -n "$FEED_PID" ] && kill "$FEED_PID" 2>/dev/null; [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null; e2e_cleanup' EXIT
+# By hand, E2E_WM=openbox runs the same rounds under that window manager.
+if [ "${E2E_WM:-}" = openbox ]; then
+  openbox --sm-disable >"$E2E_TMP/wm.log" 2>&1 &
+  WM_PID=$!
+  sleep 1
+fi
 
 # Starts the feed server answering as $1 and the program pointed at it.
 start_with_feed() {
@@ -55,10 +62,7 @@ shortcut_answers() {
     e2e_fail "$1: Ctrl+P did nothing after the check (X focus: $(xdotool getwindowfocus 2>&1))"
   xdotool key --clearmodifiers Escape
   e2e_wait_gone Print 10 || e2e_fail "$1: Escape left the print dialog open"
-  # With no window manager, nothing gives the panel the focus back after
-  # the print dialog; the next round starts from the panel, as it would on
-  # a desktop.
-  xdotool windowfocus --sync "$PANEL" || e2e_fail "$1: could not focus the control panel"
+  # The next round's keys go straight to the panel: it has the focus back.
 }
 
 for shape in hangup zero; do

@@ -67,6 +67,11 @@ void InstallDefaultButtonKeys(Window& window);
 // Checks a menu-command delegate: "(  ) as Boolean", no arguments, Boolean.
 std::shared_ptr<HandlerFn<bool>> RuntimeCheckMenuDelegate(const std::string& item, const Delegate& d);
 
+// From here on, whenever a modal window of the program goes (a Window, a
+// dialog of the toolkit, a message box), the window in front of the others
+// takes the keys.
+void RuntimeWatchModalWindows();
+
 // Discards windows: one that has closed, or all of them without events.
 void RuntimeDisposeWindow(Window* window);
 void RuntimeDiscardAllWindows();
