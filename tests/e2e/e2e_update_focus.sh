@@ -49,7 +49,8 @@ stop() {
 # default button; the empty answer closes the update window.
 check_once() {
   xdotool key --clearmodifiers --delay 60 alt+f Left Left Return
-  e2e_wait_window "Self Test" 10 >/dev/null || e2e_fail "$1: Check Now showed no version window"
+  version=$(e2e_wait_window "Self Test" 10) || e2e_fail "$1: Check Now showed no version window"
+  e2e_wait_focus "$version" || e2e_fail "$1: the version window did not take the keys"
   xdotool key --clearmodifiers Return
   e2e_wait_gone "Self Test" 10 || e2e_fail "$1: the version window stayed"
   e2e_wait_gone "Update" 10 || e2e_fail "$1: the update window stayed"
@@ -58,8 +59,9 @@ check_once() {
 # The first shortcut that nothing answers fails the test.
 shortcut_answers() {
   xdotool key --clearmodifiers ctrl+p
-  e2e_wait_window "Print" 5 >/dev/null ||
+  dialog=$(e2e_wait_window "Print" 5) ||
     e2e_fail "$1: Ctrl+P did nothing after the check (X focus: $(xdotool getwindowfocus 2>&1))"
+  e2e_wait_focus "$dialog" || e2e_fail "$1: the print dialog did not take the keys"
   xdotool key --clearmodifiers Escape
   e2e_wait_gone Print 10 || e2e_fail "$1: Escape left the print dialog open"
   # The next round's keys go straight to the panel: it has the focus back.

@@ -109,6 +109,18 @@ e2e_wait_window() {
   return 1
 }
 
+# Waits up to $2 seconds (default 10) until the window $1 holds the keyboard
+# focus: a window is mapped a moment before the toolkit gives it the focus,
+# and a key sent in between goes to the window below.
+e2e_wait_focus() {
+  local id=$1 limit=${2:-10}
+  for _ in $(seq $((limit * 20))); do
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$id" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
 # The content's place and size of a window: "left top width height".
 e2e_geometry() {
   xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
