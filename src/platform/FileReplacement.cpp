@@ -33,7 +33,9 @@ std::string TemporaryHeadFor(const std::string& targetName) {
   // Never in the middle of a UTF-8 character.
   while (keep > 0 && keep < targetName.size() && (static_cast<unsigned char>(targetName[keep]) & 0xC0) == 0x80)
     --keep;
-  return "." + targetName.substr(0, keep) + ".";
+  std::string head = ".";
+  head.append(targetName, 0, keep);
+  return head + ".";
 }
 
 std::string TemporaryNameFor(const std::string& target) {
