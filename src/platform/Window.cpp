@@ -225,7 +225,6 @@ void Window::ComeForward() {
 }
 
 void Window::HandActivationOn() {
-  if (QWidget* active = QApplication::activeWindow(); active && active->isVisible()) return;
   // The window that went stood above another modal one, which keeps the
   // keys: a file chooser over the print dialog.
   QWidget* modal = QApplication::activeModalWidget();
@@ -237,6 +236,13 @@ void Window::HandActivationOn() {
   }
   Window* next = FrontShownWindow();
   if (!next) return;
+  // Another window that is up keeps the keys. The one in front is asked
+  // again even when the toolkit takes it for the active one already: the
+  // window that went may have been given the input focus as it was mapped,
+  // before the toolkit heard of it, and then the focus goes to no window
+  // with it.
+  QWidget* active = QApplication::activeWindow();
+  if (active && active->isVisible() && active != next->Native()) return;
   next->ComeForward();
   // When the input focus never left that window, no focus event will come
   // to tell the toolkit: it is told here.

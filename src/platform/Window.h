@@ -113,8 +113,8 @@ class Window : public DesignObject {
   void MarkInFront();
   // The shown open window in front of the others.
   static Window* FrontShownWindow();
-  // After a window went: unless another already is active, a modal window
-  // still up becomes active, else the Window in front of the others.
+  // After a window went: a modal dialog still up becomes active, else the
+  // Window in front of the others, unless another window is active.
   static void HandActivationOn();
   void ApplyFrameFlags();
   void ApplySize();
