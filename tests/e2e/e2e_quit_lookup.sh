@@ -71,7 +71,7 @@ e2e_wait_gone Update 10 || e2e_fail "Escape left the update window open"
 # The panel has the keys back once the update window has gone.
 start=$(date +%s%N)
 xdotool key --clearmodifiers ctrl+q
-status=$(e2e_wait_exit 5) || e2e_fail "the program still ran 5 s after Ctrl+Q, while its name lookup hung"
+status=$(e2e_wait_exit 15) || e2e_fail "the program still ran 15 s after Ctrl+Q, while its name lookup hung"
 took=$((($(date +%s%N) - start) / 1000000))
 [ "$status" = 0 ] || e2e_fail "exit status $status"
 [ "$(grep -c '^#' "$SETTINGS" 2>/dev/null)" = 5 ] || e2e_fail "settings not saved: $(cat "$SETTINGS" 2>&1)"

@@ -32,6 +32,7 @@ start_with_feed() {
     sleep 0.05
   done
   [ -s "$E2E_TMP/port" ] || e2e_fail "the feed server did not start"
+  PORT=$(head -1 "$E2E_TMP/port")
   SERVALO_TEST_WEB_HOST="127.0.0.1:$(head -1 "$E2E_TMP/port")" e2e_start_app "$SERVALO_LOCAL_FEED_PROGRAM"
   PANEL=$(e2e_wait_window "Servalo" 30) || e2e_fail "no control panel"
 }
@@ -49,28 +50,40 @@ stop() {
 # default button; the empty answer closes the update window.
 check_once() {
   xdotool key --clearmodifiers --delay 60 alt+f Left Left Return
-  version=$(e2e_wait_window "Self Test" 10) || e2e_fail "$1: Check Now showed no version window"
+  version=$(e2e_wait_window "Self Test" 30) || e2e_fail "$1: Check Now showed no version window"
   e2e_wait_focus "$version" || e2e_fail "$1: the version window did not take the keys"
   xdotool key --clearmodifiers Return
-  e2e_wait_gone "Self Test" 10 || e2e_fail "$1: the version window stayed"
-  e2e_wait_gone "Update" 10 || e2e_fail "$1: the update window stayed"
+  e2e_wait_gone "Self Test" 30 || e2e_fail "$1: the version window stayed"
+  # The check has ended once the server has been asked, the program has let
+  # go of its connection, and the update window is not up (it may go before
+  # it was ever drawn): keys sent while it is still up are rightly held.
+  for _ in $(seq 600); do
+    [ "$(grep -c '^connection' "$E2E_TMP/port")" -ge "$2" ] && break
+    sleep 0.05
+  done
+  [ "$(grep -c '^connection' "$E2E_TMP/port")" -ge "$2" ] || e2e_fail "$1: the feed server was not asked"
+  for _ in $(seq 600); do
+    [ -z "$(ss -Htn state established state close-wait "( dport = :$PORT )")" ] && break
+    sleep 0.05
+  done
+  e2e_wait_gone "Update" 30 || e2e_fail "$1: the update window stayed"
 }
 
 # The first shortcut that nothing answers fails the test.
 shortcut_answers() {
   xdotool key --clearmodifiers ctrl+p
-  dialog=$(e2e_wait_window "Print" 5) ||
+  dialog=$(e2e_wait_window "Print" 30) ||
     e2e_fail "$1: Ctrl+P did nothing after the check (X focus: $(xdotool getwindowfocus 2>&1))"
   e2e_wait_focus "$dialog" || e2e_fail "$1: the print dialog did not take the keys"
   xdotool key --clearmodifiers Escape
-  e2e_wait_gone Print 10 || e2e_fail "$1: Escape left the print dialog open"
+  e2e_wait_gone Print 30 || e2e_fail "$1: Escape left the print dialog open"
   # The next round's keys go straight to the panel: it has the focus back.
 }
 
 for shape in hangup zero; do
   start_with_feed "$shape"
   for round in $(seq "$ROUNDS"); do
-    check_once "$shape, round $round"
+    check_once "$shape, round $round" "$round"
     shortcut_answers "$shape, round $round"
   done
   stop

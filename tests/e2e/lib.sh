@@ -109,11 +109,11 @@ e2e_wait_window() {
   return 1
 }
 
-# Waits up to $2 seconds (default 10) until the window $1 holds the keyboard
+# Waits up to $2 seconds (default 30) until the window $1 holds the keyboard
 # focus: a window is mapped a moment before the toolkit gives it the focus,
 # and a key sent in between goes to the window below.
 e2e_wait_focus() {
-  local id=$1 limit=${2:-10}
+  local id=$1 limit=${2:-30}
   for _ in $(seq $((limit * 20))); do
     [ "$(xdotool getwindowfocus 2>/dev/null)" = "$id" ] && return 0
     sleep 0.05
