@@ -70,20 +70,19 @@ int endRequestPipe[2] = {-1, -1};
 // process as the system would have without the handler, so that a hung
 // program can still be ended as usual, while a second signal during an
 // ordinary save changes nothing.
-constexpr time_t kUnansweredSeconds = 3;
+constexpr int64_t kUnansweredNanoseconds = int64_t(3) * 1000 * 1000 * 1000;
 volatile sig_atomic_t endRequested = 0;
-timespec firstEndRequest{};  // written only by the handler, while the signals are blocked
+int64_t firstEndRequest = 0;  // written only by the handler, while the signals are blocked
 
 void OnEndRequest(int signal) {
   const int savedErrno = errno;
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  timespec clock{};
+  ::clock_gettime(CLOCK_MONOTONIC, &clock);
+  const int64_t now = int64_t(clock.tv_sec) * 1000 * 1000 * 1000 + clock.tv_nsec;
   if (!endRequested) {
     firstEndRequest = now;
     endRequested = 1;
-  } else if (now.tv_sec - firstEndRequest.tv_sec > kUnansweredSeconds ||
-             (now.tv_sec - firstEndRequest.tv_sec == kUnansweredSeconds &&
-              now.tv_nsec >= firstEndRequest.tv_nsec)) {
+  } else if (now - firstEndRequest >= kUnansweredNanoseconds) {
     struct sigaction byDefault {};
     byDefault.sa_handler = SIG_DFL;
     ::sigaction(signal, &byDefault, nullptr);
@@ -113,8 +112,8 @@ void QuitWhenNoDialogRuns() {
 // Installs the handlers and has the event loop watch their pipe. A request
 // while a quit is already under way (a second signal during the save) is
 // ignored, unless the first has not been carried out for some seconds (see
-// kUnansweredSeconds). A signal that the program was started with ignored (nohup, a
-// script's background job) stays ignored.
+// kUnansweredNanoseconds). A signal that the program was started with
+// ignored (nohup, a script's background job) stays ignored.
 void TakeEndRequests() {
   if (endRequestPipe[0] >= 0 || ::pipe2(endRequestPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
   auto* notifier = new QSocketNotifier(endRequestPipe[0], QSocketNotifier::Read, qApp);

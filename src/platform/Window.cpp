@@ -238,9 +238,8 @@ void Window::HandActivationOn() {
   if (!next) return;
   // Another window that is up keeps the keys. The one in front is asked
   // again even when the toolkit takes it for the active one already: the
-  // window that went may have been given the input focus as it was mapped,
-  // before the toolkit heard of it, and then the focus goes to no window
-  // with it.
+  // toolkit learns of the window system's focus changes only later, so
+  // what it takes for active may no longer hold the input focus.
   QWidget* active = QApplication::activeWindow();
   if (active && active->isVisible() && active != next->Native()) return;
   next->ComeForward();
@@ -286,7 +285,8 @@ void Window::Close() {
   Unregister(this);
   for (auto& c : controls_)
     if (auto* t = dynamic_cast<Timer*>(c.get())) t->Stop();
-  // A modal window is handed on from as it hides, as every modal window is.
+  // A modal window hands the keys on as it hides, like every modal window
+  // of the program (ModalWindowWatch).
   const bool handsOver = native_->isActiveWindow() && !native_->isModal();
   native_->hide();
   // A window closed before the window system had mapped it would otherwise
